@@ -1,0 +1,4 @@
+// The application lives in the app library; main only hands over to it.
+#include "shell/AppMain.h"
+
+int main(int argc, char *argv[]) { return AppMain::run(argc, argv); }
