@@ -1,0 +1,32 @@
+#pragma once
+
+#include "protocol/Limits.h"
+#include "protocol/Result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QVariantList>
+
+namespace protocol {
+
+// The client-to-server chat command line:
+//   "QuarnCommandAMF" SP base64(zlib(AMF3 header list)) SP base64(zlib(AMF3 param list)) CR LF
+// Base64 is the standard alphabet with "=" padding and no line breaks.
+inline constexpr char kCommandLinePrefix[] = "QuarnCommandAMF";
+
+struct CommandLine {
+    QVariantList headers;
+    QVariantList params;
+};
+
+// The whole line including the final "\r\n". Each list is encoded as one AMF3 array with
+// fresh reference tables. encodeCommandLine({}, {}) carries 09 01 01 in both fields.
+QByteArray encodeCommandLine(const QVariantList &headers, const QVariantList &params);
+
+// Decodes one line; the final "\r\n" (or a bare "\n") may be present or not. Fails on a
+// wrong prefix, wrong separators, bad Base64, a zlib stream that is damaged or inflates
+// beyond kMaxInflatedBytes, AMF3 that is bad or followed by trailing bytes, or a field that
+// is not an AMF3 array with only a dense part.
+Result<CommandLine> decodeCommandLine(QByteArrayView line, const DecodeLimits &limits = {});
+
+} // namespace protocol

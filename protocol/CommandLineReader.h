@@ -1,0 +1,44 @@
+#pragma once
+
+#include "protocol/CommandLine.h"
+#include "protocol/Limits.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+namespace protocol {
+
+// Cuts a server's incoming byte stream into command lines (ended by LF, CR before it
+// optional) and decodes each. A line that fails to decode is consumed and reported; reading
+// goes on with the next line. A line longer than maxLineBytes without its LF cannot be
+// buffered: the reader reports it and stops (failed()), so the caller closes the connection.
+class CommandLineReader {
+public:
+    struct Event {
+        bool ok = false;
+        CommandLine command; // when ok
+        QString error;       // when !ok
+    };
+
+    explicit CommandLineReader(qsizetype maxLineBytes = 4 * kMaxInflatedBytes / 3 + 64,
+                               DecodeLimits limits = {});
+
+    // Adds bytes and returns one event per complete line, in stream order.
+    QList<Event> feed(QByteArrayView data);
+
+    bool failed() const { return m_failed; }
+    qsizetype bufferedBytes() const { return m_buffer.size() - m_start; }
+    void reset();
+
+private:
+    qsizetype m_maxLineBytes;
+    DecodeLimits m_limits;
+    QByteArray m_buffer;
+    qsizetype m_start = 0;   // first byte not yet consumed
+    qsizetype m_scanned = 0; // bytes from m_start already known to hold no LF
+    bool m_failed = false;
+};
+
+} // namespace protocol
