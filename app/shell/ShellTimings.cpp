@@ -1,0 +1,7 @@
+#include "ShellTimings.h"
+
+#include "AppContext.h"
+
+ShellTimings &ShellTimings::current() {
+    return AppContext::get<ShellTimings>();
+}
