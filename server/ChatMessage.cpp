@@ -1,0 +1,15 @@
+#include "ChatMessage.h"
+
+QVariantMap ChatMessage::toRecord() const {
+    return {
+        {QStringLiteral("Type"), type},
+        {QStringLiteral("Content"), content},
+        {QStringLiteral("SenderCode"), senderCode},
+        {QStringLiteral("SenderName"), senderName},
+        {QStringLiteral("SendTime"), sendTime},
+        {QStringLiteral("Group"), group},
+        {QStringLiteral("GroupName"), groupName},
+        {QStringLiteral("GroupType"), groupType},
+        {QStringLiteral("IsMy"), false},
+    };
+}
