@@ -1,0 +1,40 @@
+#pragma once
+
+#include "MiUI.h"
+
+#include <QImage>
+
+class QGraphicsPixmapItem;
+
+// A picture scaled once, when it is set, to fit its box by the scale type; afterwards the
+// element measures exactly its picture.
+class MiImage : public MiUI {
+    Q_OBJECT
+public:
+    enum ScaleType { FitWidth = 1, Stretch = 2, FitHeight = 3, Natural = 0 };
+
+    explicit MiImage(double w = 1, double h = 1, int scaleType = FitWidth,
+                     QGraphicsItem *parent = nullptr);
+
+    // Shows the picture scaled by the scale type and takes the new size.
+    void setImage(QImage picture);
+    // Renders a fixed picture straight at the scaled size (sharper than setImage).
+    void setDrawable(const QString &name);
+    // Shows nothing; the logical size stays.
+    void setNone();
+
+    int scaleType() const { return _scaleType; }
+    void setScaleType(int type) { _scaleType = type; }
+    QImage image() const { return m_shown; }
+    bool hasImage() const { return !m_shown.isNull(); }
+
+    // Scaled pixel size of a picture for a box, products truncated to whole pixels.
+    static QSize scaledSize(int scaleType, QSizeF box, QSizeF picture);
+
+private:
+    void show(QImage scaled);
+
+    QGraphicsPixmapItem *_bitmap = nullptr;
+    int _scaleType = FitWidth;
+    QImage m_shown;
+};

@@ -1,0 +1,160 @@
+#include "MiText.h"
+
+#include "ToolkitContext.h"
+
+#include <QPainter>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+
+MiText::MiText(const QString &t, double size, int color, QGraphicsItem *parent)
+    : QGraphicsTextItem(parent), _size(size) {
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    document()->setDocumentMargin(0);
+    _textFormat.font = ToolkitContext::require().fontFamily();
+    _textFormat.size = Mi::calW(size);
+    _textFormat.color = color < 0 ? 0 : color;
+    setText(t);
+}
+
+void MiText::setText(const QString &t) {
+    setPlainText(t);
+    applyFormat();
+    if (m_autoSize) {
+        if (!m_wordWrap)
+            m_boxW = textExtent().width();
+        m_boxH = Mi::calH(_size * 1.5);
+    }
+}
+
+void MiText::setHtmlText(const QString &t) {
+    QFont font(_textFormat.font);
+    font.setPixelSize(qMax(1, qRound(_textFormat.size)));
+    setFont(font);
+    setHtml(t);
+    relayout();
+}
+
+void MiText::setColor(int color) {
+    _textFormat.color = color < 0 ? 0 : color;
+    applyFormat();
+}
+
+void MiText::setBold(bool b) {
+    _textFormat.bold = b;
+    applyFormat();
+}
+
+void MiText::setAlign(Qt::Alignment align) {
+    _textFormat.align = align;
+    applyFormat();
+}
+
+void MiText::setAlign(const QString &align) {
+    if (align == QLatin1String("center"))
+        setAlign(Qt::AlignHCenter);
+    else if (align == QLatin1String("right"))
+        setAlign(Qt::AlignRight);
+    else
+        setAlign(Qt::AlignLeft);
+}
+
+void MiText::setLeading(qreal pixels) {
+    _textFormat.leading = pixels;
+    applyFormat();
+}
+
+void MiText::setAutoSize(bool on) {
+    if (m_autoSize == on)
+        return;
+    prepareGeometryChange();
+    m_autoSize = on;
+    relayout();
+}
+
+void MiText::setWordWrap(bool on) {
+    prepareGeometryChange();
+    m_wordWrap = on;
+    relayout();
+}
+
+void MiText::setWidth(double wf) {
+    prepareGeometryChange();
+    m_boxW = Mi::calW(wf);
+    relayout();
+}
+
+void MiText::setSize(double wf, double hf) {
+    prepareGeometryChange();
+    m_boxW = Mi::calW(wf);
+    m_boxH = Mi::calH(hf);
+    relayout();
+}
+
+void MiText::applyFormat() {
+    QFont font(_textFormat.font);
+    font.setPixelSize(qMax(1, qRound(_textFormat.size)));
+    font.setBold(_textFormat.bold);
+    setFont(font);
+    const QColor color = QColor::fromRgb(QRgb(0xFF000000u | unsigned(_textFormat.color)));
+    setDefaultTextColor(color);
+
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    QTextCharFormat chars;
+    chars.setFont(font);
+    chars.setForeground(color);
+    cursor.setCharFormat(chars);
+    QTextBlockFormat block;
+    block.setAlignment(_textFormat.align);
+    if (_textFormat.leading > 0)
+        block.setLineHeight(_textFormat.leading, QTextBlockFormat::LineDistanceHeight);
+    cursor.setBlockFormat(block);
+    relayout();
+}
+
+void MiText::relayout() {
+    prepareGeometryChange();
+    QTextOption option = document()->defaultTextOption();
+    option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                  : QTextOption::NoWrap);
+    document()->setDefaultTextOption(option);
+    // A fixed box (or wrapping) lays the text out at the box width, so alignment works.
+    setTextWidth(!m_autoSize || m_wordWrap ? m_boxW : -1);
+}
+
+QSizeF MiText::textExtent() const {
+    QTextDocument *doc = document();
+    if (m_wordWrap)
+        return {qMin(doc->idealWidth(), m_boxW), doc->size().height()};
+    return {doc->idealWidth(), doc->size().height()};
+}
+
+qreal MiText::width() const {
+    if (!m_autoSize || m_wordWrap)
+        return m_boxW;
+    return textExtent().width();
+}
+
+qreal MiText::height() const { return m_autoSize ? textExtent().height() : m_boxH; }
+
+QRectF MiText::boundingRect() const {
+    if (m_autoSize)
+        return QGraphicsTextItem::boundingRect();
+    return QRectF(0, 0, m_boxW, m_boxH);
+}
+
+QPainterPath MiText::shape() const {
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+void MiText::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) {
+    if (!m_autoSize)
+        painter->setClipRect(QRectF(0, 0, m_boxW, m_boxH), Qt::IntersectClip);
+    QGraphicsTextItem::paint(painter, option, widget);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "MiPlaceable.h"
+
+#include <QGraphicsTextItem>
+
+// A text label. Its font size is a fraction of the screen width. It never takes a tap: the
+// stage passes taps on it to what lies below. With auto-size on (the default) the box
+// follows the text from its top-left corner and width/height report the text's extent.
+class MiText : public QGraphicsTextItem, public MiPlaceable {
+    Q_OBJECT
+public:
+    struct TextFormat {
+        QString font;
+        qreal size = 0; // pixels
+        int color = 0;
+        bool bold = false;
+        Qt::Alignment align = Qt::AlignLeft;
+        qreal leading = 0; // extra pixels between lines
+    };
+
+    MiText(const QString &t, double size, int color, QGraphicsItem *parent = nullptr);
+
+    // Replaces the text and applies the stored format to all of it.
+    void setText(const QString &t);
+    QString text() const { return toPlainText(); }
+    // Simple HTML, without the stored format.
+    void setHtmlText(const QString &t);
+
+    void setColor(int color);
+    void setBold(bool b);
+    void setAlign(Qt::Alignment align);
+    // "left", "center" or "right".
+    void setAlign(const QString &align);
+    void setLeading(qreal pixels);
+    const TextFormat &textFormat() const { return _textFormat; }
+    double size() const { return _size; }
+
+    void setAutoSize(bool on);
+    bool autoSize() const { return m_autoSize; }
+    // Multi-line word wrap at the box width.
+    void setWordWrap(bool on);
+    bool wordWrap() const { return m_wordWrap; }
+
+    // Box width calW(wf); box calW(wf) x calH(hf) (fractions, unlike MiUI::setSize).
+    void setWidth(double wf);
+    void setSize(double wf, double hf);
+    QSizeF boxSize() const { return {m_boxW, m_boxH}; }
+    // Measured size of the laid-out text.
+    QSizeF textExtent() const;
+
+    qreal width() const override;
+    qreal height() const override;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option,
+               QWidget *widget) override;
+
+protected:
+    QGraphicsItem *placedItem() override { return this; }
+
+private:
+    void applyFormat();
+    void relayout();
+
+    TextFormat _textFormat;
+    double _size = 0;
+    bool m_autoSize = true;
+    bool m_wordWrap = false;
+    qreal m_boxW = 0;
+    qreal m_boxH = 0;
+};
