@@ -3,12 +3,12 @@
 #include "protocol/Amf3Decoder.h"
 #include "protocol/Limits.h"
 #include "protocol/Result.h"
+#include "protocol/WireReader.h"
 
 #include <QByteArrayView>
 #include <QVariant>
 
 #include <memory>
-#include <vector>
 
 namespace protocol {
 
@@ -28,33 +28,24 @@ public:
 
     Result<QVariant> read();
 
-    qsizetype position() const { return m_pos; }
-    void setPosition(qsizetype pos) { m_pos = pos; }
-    bool atEnd() const { return m_pos >= m_data.size(); }
+    qsizetype position() const { return m_in.position(); }
+    void setPosition(qsizetype pos) { m_in.setPosition(pos); }
+    bool atEnd() const { return m_in.atEnd(); }
     // Fresh AMF0 and AMF3 reference tables.
     void resetTables();
+    // Size estimate of the last value read, fully expanded (see DecodeLimits).
+    qsizetype lastExpandedBytes() const { return m_lastWeight; }
 
 private:
-    struct Entry {
-        QVariant value;
-        qsizetype weight = 0;
-        bool complete = false;
-    };
     bool readValue(QVariant &out, qsizetype &weight, int depth);
-    bool readU8(quint8 &out);
-    bool readU16(quint16 &out);
-    bool readU32(quint32 &out);
-    bool readDouble(double &out);
     bool readUtf8(quint32 length, QString &out);
     bool readPairs(QVariantMap &map, qsizetype &weight, int depth);
-    bool addWeight(qsizetype &total, qsizetype add);
-    bool fail(const QString &what);
+    bool readAmf3(QVariant &out, qsizetype &weight, int depth);
 
-    QByteArrayView m_data;
+    WireReader m_in;
     DecodeLimits m_limits;
-    qsizetype m_pos = 0;
-    QString m_error;
-    std::vector<Entry> m_objects;
+    qsizetype m_lastWeight = 0;
+    ReferenceTable m_objects;
     std::unique_ptr<Amf3Decoder> m_amf3;
 };
 

@@ -25,11 +25,9 @@ public:
     void resetTables();
 
 private:
-    void writeU16(quint16 v);
-    void writeU32(quint32 v);
-    void writeDouble(double v);
-    void writeKey(const QString &key);
     void writeString(const QString &text);
+    void writeList(const QVariantList &list);
+    void writeMap(const QVariantMap &map);
 
     QByteArray m_out;
     Amf3Encoder m_amf3;

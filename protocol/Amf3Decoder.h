@@ -2,6 +2,7 @@
 
 #include "protocol/Limits.h"
 #include "protocol/Result.h"
+#include "protocol/WireReader.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -41,9 +42,9 @@ public:
     // is unspecified and the decoder should not be used further.
     Result<QVariant> read();
 
-    qsizetype position() const { return m_pos; }
-    void setPosition(qsizetype pos) { m_pos = pos; }
-    bool atEnd() const { return m_pos >= m_data.size(); }
+    qsizetype position() const { return m_in.position(); }
+    void setPosition(qsizetype pos) { m_in.setPosition(pos); }
+    bool atEnd() const { return m_in.atEnd(); }
     void resetTables();
 
     // For AMF0's switch to AMF3: nesting already entered, so the depth limit holds across
@@ -57,34 +58,26 @@ private:
         QStringList members;
         bool dynamic = false;
     };
-    struct ObjectEntry {
-        QVariant value;
-        qsizetype weight = 0;
-        bool complete = false;
-    };
 
     bool readValue(QVariant &out, qsizetype &weight, int depth);
-    bool readU8(quint8 &out);
     bool readU29(quint32 &out);
-    bool readDouble(double &out);
     bool readUtf8Vr(QString &out, qsizetype &weight);
-    bool readInlineBytes(quint32 length, QByteArrayView &out);
+    // Reads the U29 header of a complex value; ref is true when it was a reference (out set).
+    bool readHeader(quint32 &header, bool &ref, QVariant &out, qsizetype &weight);
+    bool enter(int depth);
     bool readArray(QVariant &out, qsizetype &weight, int depth);
     bool readObject(QVariant &out, qsizetype &weight, int depth);
+    bool readTraits(quint32 header, std::size_t &index);
+    bool readDynamicMembers(QVariantMap &map, qsizetype &weight, int depth);
     bool readVector(quint8 marker, QVariant &out, qsizetype &weight, int depth);
     bool readDictionary(QVariant &out, qsizetype &weight, int depth);
-    bool readObjectReference(quint32 header, QVariant &out, qsizetype &weight);
-    bool addWeight(qsizetype &total, qsizetype add);
-    bool fail(const QString &what);
 
-    QByteArrayView m_data;
+    WireReader m_in;
     DecodeLimits m_limits;
-    qsizetype m_pos = 0;
     int m_baseDepth = 0;
     qsizetype m_lastWeight = 0;
-    QString m_error;
     QList<QString> m_strings;
-    std::vector<ObjectEntry> m_objects;
+    ReferenceTable m_objects;
     std::vector<Trait> m_traits;
 };
 

@@ -32,13 +32,10 @@ public:
 
 private:
     void writeU29(quint32 value);
-    void writeDouble(double value);
     void writeStringBody(const QString &text); // U29S-ref or inline, no marker
     void writeList(const QVariantList &list);
-    void writeMap(const QVariantMap &map);
-    void writeMapHash(const QVariantHash &map);
+    template <typename Map> void writeMap(const Map &map);
     void writeObjectHeader();
-    void writeMember(const QString &key, const QVariant &value);
     void noteObject() { ++m_objectCount; }
 
     QByteArray m_out;

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "protocol/Result.h"
+
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace protocol {
+
+// Bounds-checked big-endian reads over hostile bytes, shared by the AMF0, AMF3 and packet
+// readers. The first failure's text is kept (with the offset where it happened).
+class WireReader {
+public:
+    WireReader(QByteArrayView data, const char *codec, qsizetype maxExpandedBytes = 0)
+        : m_data(data), m_codec(codec), m_maxExpanded(maxExpandedBytes) {}
+
+    QByteArrayView data() const { return m_data; }
+    qsizetype position() const { return m_pos; }
+    void setPosition(qsizetype pos) { m_pos = pos; }
+    qsizetype left() const { return m_data.size() - m_pos; }
+    bool atEnd() const { return m_pos >= m_data.size(); }
+    void unread() { --m_pos; }
+
+    bool u8(quint8 &out);
+    bool u16(quint16 &out);
+    bool u32(quint32 &out);
+    bool f64(double &out);
+    bool bytes(qsizetype length, QByteArrayView &out);
+    // A count of items that take at least itemBytes each must fit into what is left.
+    bool checkCount(quint32 count, qsizetype itemBytes, const char *what);
+
+    // Adds to a size estimate of an expanded value, failing above the cap.
+    bool grow(qsizetype &total, qsizetype add);
+
+    bool fail(const QString &what);
+    const QString &error() const { return m_error; }
+    void setError(const QString &error) { m_error = error; }
+    void clearError() { m_error.clear(); }
+
+    // Dates travel as milliseconds since 1970 in a double; NaN and values beyond the
+    // JavaScript range become an invalid QDateTime.
+    static QDateTime dateFromMs(double ms);
+
+private:
+    QByteArrayView m_data;
+    const char *m_codec;
+    qsizetype m_maxExpanded;
+    qsizetype m_pos = 0;
+    QString m_error;
+};
+
+// The complex values read so far, for references. A value is entered before its members
+// are read (so indices follow the writer's order) and completed afterwards; a reference to
+// an entry that is not complete is a cycle, which a QVariant tree cannot hold.
+class ReferenceTable {
+public:
+    std::size_t open() {
+        m_entries.push_back({});
+        return m_entries.size() - 1;
+    }
+    void close(std::size_t slot, const QVariant &value, qsizetype weight) {
+        m_entries[slot] = {value, weight, true};
+    }
+    void add(const QVariant &value, qsizetype weight) {
+        m_entries.push_back({value, weight, true});
+    }
+    std::size_t size() const { return m_entries.size(); }
+    void clear() { m_entries.clear(); }
+    // Fills value and weight, or fails on the reader.
+    bool get(quint32 index, WireReader &in, QVariant &value, qsizetype &weight) const;
+
+private:
+    struct Entry {
+        QVariant value;
+        qsizetype weight = 0;
+        bool complete = false;
+    };
+    std::vector<Entry> m_entries;
+};
+
+// Size estimate of an expanded value (see DecodeLimits::maxExpandedBytes): a node costs this
+// much plus the length of its text or bytes.
+inline constexpr qsizetype kNodeWeight = 16;
+
+} // namespace protocol
+
+namespace protocol {
+
+// Runs an AMF decoder over data and requires the value to fill it.
+template <typename Decoder>
+Result<QVariant> decodeWhole(Decoder &decoder, QByteArrayView data, const char *codec) {
+    auto value = decoder.read();
+    if (value && !decoder.atEnd())
+        return Result<QVariant>::failure(QStringLiteral("%1: %2 bytes after the value at offset %3")
+                                             .arg(QLatin1String(codec))
+                                             .arg(data.size() - decoder.position())
+                                             .arg(decoder.position()));
+    return value;
+}
+
+} // namespace protocol
