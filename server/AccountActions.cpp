@@ -1,0 +1,196 @@
+#include "AccountActions.h"
+
+#include "ApiContext.h"
+#include "ApiDispatcher.h"
+#include "ApiError.h"
+#include "ApiReply.h"
+#include "ServerDates.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kPupilSelect = QStringLiteral(
+    "SELECT p.id, p.sid, p.cid, c.title AS class, s.title AS school, p.realname, p.nid, p.sex,"
+    " p.birth, p.regyear, p.parent1, p.mobile1, p.parent2, p.mobile2, p.parent3, p.mobile3"
+    " FROM pupils p JOIN classes c ON c.id = p.cid JOIN schools s ON s.id = p.sid ");
+
+bool isMd5Hex(const QString &text) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{32}$"));
+    return hex.match(text).hasMatch();
+}
+
+QJsonArray pupilsJson(Database &db, const QVector<Database::Row> &rows) {
+    QJsonArray out;
+    for (const auto &row : rows) {
+        QJsonObject pupil = ApiContext::toJson(row);
+        QJsonArray cards;
+        const auto cardRows =
+            db.select(QStringLiteral("SELECT card_no FROM cards WHERE pupil_id = ? ORDER BY id"),
+                      {row.value(QStringLiteral("id"))});
+        for (const auto &c : cardRows)
+            cards.append(c.value(QStringLiteral("card_no")).toString());
+        pupil.insert(QStringLiteral("card"), cards);
+        out.append(pupil);
+    }
+    return out;
+}
+
+QJsonObject login(ApiContext &ctx, const ApiRequest &req) {
+    const QString user = req.text(QStringLiteral("user"));
+    const QString pass = req.text(QStringLiteral("pass"));
+    if (user.isEmpty())
+        throw ApiError(QStringLiteral("请输入账号"));
+    const auto row = ctx.db().selectOne(
+        QStringLiteral("SELECT m.*, s.title AS school, c.title AS class FROM members m"
+                       " LEFT JOIN schools s ON s.id = m.sid LEFT JOIN classes c ON c.id = m.cid"
+                       " WHERE m.username = ?"),
+        {user});
+    if (!row || !isMd5Hex(pass) ||
+        !Database::checkPassword(pass, row->value(QStringLiteral("password")).toString()))
+        throw ApiError(QStringLiteral("账号或密码错误"));
+    const QJsonObject data{
+        {QStringLiteral("mid"), row->value(QStringLiteral("id")).toLongLong()},
+        {QStringLiteral("user"), row->value(QStringLiteral("username")).toString()},
+        {QStringLiteral("realname"), row->value(QStringLiteral("realname")).toString()},
+        {QStringLiteral("mobile"), row->value(QStringLiteral("mobile")).toString()},
+        {QStringLiteral("sid"), row->value(QStringLiteral("sid")).toLongLong()},
+        {QStringLiteral("cid"), row->value(QStringLiteral("cid")).toLongLong()},
+        {QStringLiteral("school"), row->value(QStringLiteral("school")).toString()},
+        {QStringLiteral("class"), row->value(QStringLiteral("class")).toString()},
+        {QStringLiteral("rid"), row->value(QStringLiteral("rid")).toInt()},
+    };
+    return ApiReply::ok(data, QStringLiteral("登录成功"));
+}
+
+QJsonObject resetPass(ApiContext &ctx, const ApiRequest &req) {
+    const Database::Row m = ctx.member(req.requireInt(QStringLiteral("mid")));
+    const QString opass = req.text(QStringLiteral("opass"));
+    const QString npass = req.text(QStringLiteral("npass"));
+    if (!isMd5Hex(opass) ||
+        !Database::checkPassword(opass, m.value(QStringLiteral("password")).toString()))
+        throw ApiError(QStringLiteral("原密码错误"));
+    if (!isMd5Hex(npass))
+        throw ApiError(QStringLiteral("新密码格式不正确"));
+    ctx.db().execute(QStringLiteral("UPDATE members SET password = ? WHERE id = ?"),
+                     {Database::hashPassword(npass), m.value(QStringLiteral("id"))});
+    return ApiReply::ok(QJsonValue(), QStringLiteral("密码修改成功"));
+}
+
+QJsonObject getSduteList(ApiContext &ctx, const ApiRequest &req) {
+    const QString mobile = req.text(QStringLiteral("mobile")).trimmed();
+    QVector<Database::Row> rows;
+    if (!mobile.isEmpty()) {
+        // A parent's children, in every class they are in.
+        rows =
+            ctx.db().select(kPupilSelect + QStringLiteral("WHERE p.mobile1 = ? OR p.mobile2 = ? OR"
+                                                          " p.mobile3 = ? ORDER BY p.cid, p.id"),
+                            {mobile, mobile, mobile});
+    } else {
+        const qint64 cid = req.requireInt(QStringLiteral("cid"));
+        const qint64 sid = req.intOr(QStringLiteral("sid"), 0);
+        rows = ctx.db().select(kPupilSelect + QStringLiteral("WHERE p.cid = ? AND (? = 0 OR"
+                                                             " p.sid = ?) ORDER BY p.id"),
+                               {cid, sid, sid});
+    }
+    return ApiReply::ok(pupilsJson(ctx.db(), rows));
+}
+
+QJsonObject addSduteCon(ApiContext &ctx, const ApiRequest &req) {
+    const QString nid = req.requireText(QStringLiteral("nid"), QStringLiteral("学号"));
+    const QString realname =
+        req.requireText(QStringLiteral("realname"), QStringLiteral("学生姓名"));
+    const QString mobile1 =
+        req.requireText(QStringLiteral("mobile1"), QStringLiteral("父亲联系方式"));
+    const qint64 cid = req.requireInt(QStringLiteral("cid"));
+    const qint64 sex = req.intOr(QStringLiteral("sex"), 1);
+    if (sex != 1 && sex != 2)
+        throw ApiError(QStringLiteral("性别不正确"));
+    const qint64 birth = req.requireInt(QStringLiteral("birth"));
+    const qint64 regyear = req.requireInt(QStringLiteral("regyear"));
+    if (regyear < 1990 || regyear > 2100)
+        throw ApiError(QStringLiteral("入学年份不正确"));
+    if (realname.size() > 40 || nid.size() > 40)
+        throw ApiError(QStringLiteral("姓名或学号过长"));
+    const auto cls =
+        ctx.db().selectOne(QStringLiteral("SELECT sid FROM classes WHERE id = ?"), {cid});
+    if (!cls)
+        throw ApiError(QStringLiteral("班级不存在"));
+    const qint64 sid = cls->value(QStringLiteral("sid")).toLongLong();
+    if (ctx.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM pupils WHERE sid = ? AND nid = ?"),
+                    {sid, nid})
+            .toInt() > 0)
+        throw ApiError(QStringLiteral("学号%1已存在").arg(nid));
+    const QString parent3 = req.text(QStringLiteral("parent3")).trimmed();
+    ctx.db().insert(
+        QStringLiteral("INSERT INTO pupils (sid, cid, nid, realname, sex, birth, regyear, parent1,"
+                       " mobile1, parent2, mobile2, parent3, mobile3, userline, dateline)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {sid, cid, nid, realname, sex, ServerDates::dayText(birth), regyear,
+         req.text(QStringLiteral("parent1")).trimmed(), mobile1,
+         req.text(QStringLiteral("parent2")).trimmed(),
+         req.text(QStringLiteral("mobile2")).trimmed(), parent3,
+         req.text(QStringLiteral("mobile3")).trimmed(),
+         req.text(QStringLiteral("userline")).trimmed(), ApiContext::now()});
+    return ApiReply::ok(QJsonValue(), QStringLiteral("添加学生成功"));
+}
+
+QJsonObject getTabackList(ApiContext &ctx, const ApiRequest &req) {
+    const QString mobile = req.requireText(QStringLiteral("mobile"), QStringLiteral("手机号"));
+    const auto member = ctx.memberByMobile(mobile);
+    // A teacher sees the class's records, a parent those of the own children.
+    QString where;
+    QVariantList binds;
+    if (member && member->value(QStringLiteral("rid")).toInt() == 1) {
+        where = QStringLiteral("p.cid = ?");
+        binds = {member->value(QStringLiteral("cid"))};
+    } else {
+        where = QStringLiteral("(p.mobile1 = ? OR p.mobile2 = ? OR p.mobile3 = ?)");
+        binds = {mobile, mobile, mobile};
+    }
+    const qint64 total =
+        ctx.db()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM clockins k JOIN pupils p ON"
+                                   " p.id = k.pupil_id WHERE ") +
+                        where,
+                    binds)
+            .toLongLong();
+    QVariantList pageBinds = binds;
+    pageBinds << req.pageSize() << qint64(req.page() - 1) * req.pageSize();
+    const auto rows = ctx.db().select(
+        QStringLiteral("SELECT k.id, p.realname, k.dateline, k.card_no AS card, p.id AS pupil"
+                       " FROM clockins k JOIN pupils p ON p.id = k.pupil_id WHERE ") +
+            where + QStringLiteral(" ORDER BY k.dateline DESC, k.id DESC LIMIT ? OFFSET ?"),
+        pageBinds);
+    QJsonArray data;
+    for (const auto &r : rows)
+        data.append(ApiContext::toJson(r));
+    return ApiReply::page(data, total);
+}
+
+QJsonObject getMemberCon(ApiContext &ctx, const ApiRequest &req) {
+    const QString mobile = req.requireText(QStringLiteral("mobile"), QStringLiteral("手机号"));
+    const auto m = ctx.memberByMobile(mobile);
+    if (!m)
+        throw ApiError(QStringLiteral("没有找到手机号为%1的用户").arg(mobile.left(20)));
+    return ApiReply::ok(QJsonObject{
+        {QStringLiteral("mid"), m->value(QStringLiteral("id")).toLongLong()},
+        {QStringLiteral("realname"), m->value(QStringLiteral("realname")).toString()},
+        {QStringLiteral("mobile"), m->value(QStringLiteral("mobile")).toString()},
+        {QStringLiteral("username"), m->value(QStringLiteral("username")).toString()},
+    });
+}
+
+} // namespace
+
+void AccountActions::registerAll(ApiDispatcher &d) {
+    d.addAll({
+        {"login", login},
+        {"resetPass", resetPass},
+        {"getSduteList", getSduteList},
+        {"addSduteCon", addSduteCon},
+        {"getTabackList", getTabackList},
+        {"getMemberCon", getMemberCon},
+    });
+}

@@ -1,0 +1,64 @@
+#include "ApiContext.h"
+
+#include "ApiError.h"
+
+#include <QDateTime>
+#include <QUrl>
+
+QString ApiContext::publicUrl(const QString &stored) const {
+    if (stored.startsWith(QLatin1Char('/')))
+        return m_baseUrl + stored;
+    return stored;
+}
+
+QString ApiContext::storedUrl(const QString &given) const {
+    const QString url = given.trimmed();
+    if (!m_baseUrl.isEmpty() && url.startsWith(m_baseUrl + QLatin1Char('/')))
+        return url.mid(m_baseUrl.size());
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (url.startsWith(QLatin1Char('/')) && !url.startsWith(QLatin1String("//")))
+        return url;
+    if (!parsed.isValid() ||
+        (parsed.scheme() != QLatin1String("http") && parsed.scheme() != QLatin1String("https")) ||
+        parsed.host().isEmpty())
+        throw ApiError(QStringLiteral("图片地址无效"));
+    return url;
+}
+
+Database::Row ApiContext::member(qint64 mid) const {
+    const auto row = m_db.selectOne(QStringLiteral("SELECT * FROM members WHERE id = ?"), {mid});
+    if (!row)
+        throw ApiError(QStringLiteral("用户不存在"));
+    return *row;
+}
+
+std::optional<Database::Row> ApiContext::memberByMobile(const QString &mobile) const {
+    if (mobile.trimmed().isEmpty())
+        return std::nullopt;
+    return m_db.selectOne(QStringLiteral("SELECT * FROM members WHERE mobile = ? ORDER BY id"),
+                          {mobile.trimmed()});
+}
+
+QList<qint64> ApiContext::classesOf(const Database::Row &member) const {
+    QList<qint64> out;
+    if (member.value(QStringLiteral("rid")).toInt() == 1) {
+        out.append(member.value(QStringLiteral("cid")).toLongLong());
+        return out;
+    }
+    const QString mobile = member.value(QStringLiteral("mobile")).toString();
+    const auto rows = m_db.select(
+        QStringLiteral("SELECT DISTINCT cid FROM pupils WHERE mobile1 = ? OR mobile2 = ?"
+                       " OR mobile3 = ? ORDER BY cid"),
+        {mobile, mobile, mobile});
+    for (const auto &r : rows)
+        out.append(r.value(QStringLiteral("cid")).toLongLong());
+    return out;
+}
+
+qint64 ApiContext::now() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+QJsonObject ApiContext::toJson(const Database::Row &row) {
+    return QJsonObject::fromVariantMap(row);
+}

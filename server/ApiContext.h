@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+#include "Database.h"
+
+class PictureStore;
+
+// What the action handlers share: the store, the pictures and the site's own address.
+class ApiContext {
+public:
+    ApiContext(Database &db, PictureStore &pictures) : m_db(db), m_pictures(pictures) {}
+
+    Database &db() { return m_db; }
+    PictureStore &pictures() { return m_pictures; }
+
+    // The site's base address, for example "http://127.0.0.1:18080" (no trailing "/").
+    void setBaseUrl(const QString &url) { m_baseUrl = url; }
+    const QString &baseUrl() const { return m_baseUrl; }
+
+    // Addresses of the site's own pictures are stored as paths, so that they survive a change
+    // of port; these turn them back and forth.
+    QString publicUrl(const QString &stored) const;
+    // Throws ApiError for anything that is not an http(s) address or one of our paths.
+    QString storedUrl(const QString &given) const;
+
+    // Rows of a member, or throws ApiError("用户不存在").
+    Database::Row member(qint64 mid) const;
+    std::optional<Database::Row> memberByMobile(const QString &mobile) const;
+    // The classes a member works with: a teacher's own, a parent's children's.
+    QList<qint64> classesOf(const Database::Row &member) const;
+
+    static qint64 now();
+    static QJsonObject toJson(const Database::Row &row);
+
+private:
+    Database &m_db;
+    PictureStore &m_pictures;
+    QString m_baseUrl;
+};

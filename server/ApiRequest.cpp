@@ -1,0 +1,67 @@
+#include "ApiRequest.h"
+
+#include "ApiError.h"
+
+#include <QUrl>
+
+QHash<QString, QString> ApiRequest::parseForm(const QByteArray &form) {
+    QHash<QString, QString> fields;
+    for (const QByteArray &pair : form.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf('=');
+        QByteArray name = eq < 0 ? pair : pair.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        name.replace('+', ' ');
+        value.replace('+', ' ');
+        const QString key = QUrl::fromPercentEncoding(name);
+        if (!fields.contains(key))
+            fields.insert(key, QUrl::fromPercentEncoding(value));
+    }
+    return fields;
+}
+
+QString ApiRequest::requireText(const QString &name, const QString &what) const {
+    const QString value = text(name).trimmed();
+    if (value.isEmpty())
+        throw ApiError(QStringLiteral("请填写%1").arg(what));
+    return value;
+}
+
+static bool parseInt(const QString &text, qint64 *out) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 18)
+        return false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (!t[i].isDigit() && !(i == 0 && t[i] == QLatin1Char('-') && t.size() > 1))
+            return false;
+    }
+    bool ok = false;
+    *out = t.toLongLong(&ok);
+    return ok;
+}
+
+qint64 ApiRequest::requireInt(const QString &name) const {
+    qint64 value = 0;
+    if (!has(name))
+        throw ApiError(QStringLiteral("缺少参数%1").arg(name));
+    if (!parseInt(text(name), &value))
+        throw ApiError(QStringLiteral("参数%1不是有效的数字").arg(name));
+    return value;
+}
+
+qint64 ApiRequest::intOr(const QString &name, qint64 fallback) const {
+    if (!has(name) || text(name).trimmed().isEmpty())
+        return fallback;
+    return requireInt(name);
+}
+
+int ApiRequest::page() const {
+    const qint64 p = intOr(QStringLiteral("p"), 1);
+    return int(qBound<qint64>(qint64(1), p, 1000000LL));
+}
+
+int ApiRequest::pageSize() const {
+    const qint64 rows = intOr(QStringLiteral("rows"), 10);
+    return int(qBound<qint64>(qint64(1), rows, 100LL));
+}

@@ -1,0 +1,100 @@
+#include "PlatformServer.h"
+
+#include "AccountActions.h"
+#include "ApiContext.h"
+#include "ApiDispatcher.h"
+#include "Database.h"
+#include "DatabaseError.h"
+#include "DemoData.h"
+#include "HttpFrontEnd.h"
+#include "PictureStore.h"
+#include "ServerLog.h"
+#include "SmsService.h"
+#include "WebPages.h"
+
+#include <QDir>
+#include <QHostAddress>
+
+PlatformServer::PlatformServer(QObject *parent) : QObject(parent) {}
+
+PlatformServer::~PlatformServer() {
+    stop();
+}
+
+bool PlatformServer::fail(const QString &message) {
+    m_error = message;
+    qCWarning(lcServer).noquote() << message;
+    stop();
+    return false;
+}
+
+QString PlatformServer::baseUrl() const {
+    QString host = m_options.host;
+    const QHostAddress address(host);
+    if (address == QHostAddress::AnyIPv4 || address == QHostAddress::Any)
+        host = QStringLiteral("127.0.0.1");
+    else if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        host = QStringLiteral("[%1]").arg(host);
+    return QStringLiteral("http://%1:%2").arg(host).arg(m_httpPort);
+}
+
+bool PlatformServer::start(const ServerOptions &options) {
+    stop();
+    m_options = options;
+    m_error.clear();
+    m_demoAccounts.clear();
+
+    const QHostAddress address(options.host);
+    if (address.isNull())
+        return fail(QStringLiteral("not an IP address: %1").arg(options.host));
+
+    m_db = std::make_unique<Database>();
+    QString error;
+    if (!m_db->open(options.dataDir, &error))
+        return fail(QStringLiteral("cannot open the database: %1").arg(error));
+    m_pictures = std::make_unique<PictureStore>(
+        *m_db, QDir(options.dataDir).filePath(QStringLiteral("pictures")));
+    m_context = std::make_unique<ApiContext>(*m_db, *m_pictures);
+    m_api = std::make_unique<ApiDispatcher>(*m_context, options.apiKey);
+    AccountActions::registerAll(*m_api);
+    m_sms = std::make_unique<SmsService>(*m_db, options.smsKey);
+    m_pages = std::make_unique<WebPages>(*m_context);
+
+    if (options.createDemoData) {
+        try {
+            DemoData demo(*m_db, *m_pictures, options.demoPassword);
+            if (!demo.createIfMissing())
+                return fail(QStringLiteral("cannot create the demo data"));
+            m_demoAccounts = demo.accounts();
+        } catch (const DatabaseError &e) {
+            return fail(QStringLiteral("cannot create the demo data: %1").arg(e.what()));
+        }
+    }
+
+    m_http = std::make_unique<HttpFrontEnd>(*m_context, *m_api, *m_sms, *m_pages, m_options);
+    m_httpPort = m_http->listen(address, options.httpPort);
+    if (m_httpPort == 0)
+        return fail(QStringLiteral("cannot listen for HTTP on %1:%2")
+                        .arg(options.host)
+                        .arg(options.httpPort));
+    m_context->setBaseUrl(baseUrl());
+
+    // Chat server: wired here once ChatServer lands (server/ChatServer.h).
+    m_chatPort = 0;
+
+    m_running = true;
+    return true;
+}
+
+void PlatformServer::stop() {
+    m_running = false;
+    m_http.reset();
+    m_pages.reset();
+    m_sms.reset();
+    m_api.reset();
+    m_context.reset();
+    m_pictures.reset();
+    m_db.reset();
+    m_httpPort = 0;
+    m_chatPort = 0;
+}

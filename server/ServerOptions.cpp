@@ -1,0 +1,85 @@
+#include "ServerOptions.h"
+
+#include "BuildConfig.h"
+
+#include <QCommandLineParser>
+
+ServerOptions::ServerOptions()
+    : apiKey(QString::fromUtf8(BuildConfig::API_KEY)),
+      smsKey(QString::fromUtf8(BuildConfig::API_SMS_KEY)),
+      pushKey(QString::fromUtf8(BuildConfig::PUSH_KEY)),
+      pushSecret(QString::fromUtf8(BuildConfig::PUSH_SECRET)),
+      versionText(QString::fromUtf8(BuildConfig::APP_VERSION)) {}
+
+static bool parsePort(const QString &text, quint16 *port) {
+    bool ok = false;
+    const uint value = text.toUInt(&ok);
+    if (!ok || value > 65535)
+        return false;
+    *port = quint16(value);
+    return true;
+}
+
+bool ServerOptions::parse(const QStringList &arguments, QString *error) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kidlark local platform server"));
+    parser.addHelpOption();
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Data folder."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption hostOpt(QStringLiteral("host"), QStringLiteral("Listen address."),
+                                     QStringLiteral("ADDRESS"), host);
+    const QCommandLineOption http(QStringLiteral("http-port"),
+                                  QStringLiteral("HTTP port (0 picks a free one)."),
+                                  QStringLiteral("N"), QString::number(httpPort));
+    const QCommandLineOption chat(QStringLiteral("chat-port"),
+                                  QStringLiteral("Chat port (0 picks a free one)."),
+                                  QStringLiteral("N"), QString::number(chatPort));
+    const QCommandLineOption api(QStringLiteral("api-key"), QStringLiteral("API signing key."),
+                                 QStringLiteral("KEY"));
+    const QCommandLineOption sms(QStringLiteral("sms-key"), QStringLiteral("SMS signing key."),
+                                 QStringLiteral("KEY"));
+    const QCommandLineOption pushK(QStringLiteral("push-key"),
+                                   QStringLiteral("Push service application key."),
+                                   QStringLiteral("KEY"));
+    const QCommandLineOption pushS(QStringLiteral("push-secret"),
+                                   QStringLiteral("Push service application secret."),
+                                   QStringLiteral("SECRET"));
+    const QCommandLineOption version(QStringLiteral("version-text"),
+                                     QStringLiteral("Text of version.txt."),
+                                     QStringLiteral("TEXT"));
+    const QCommandLineOption demoPass(QStringLiteral("demo-password"),
+                                      QStringLiteral("Password of the demo accounts."),
+                                      QStringLiteral("PASSWORD"));
+    parser.addOptions({data, hostOpt, http, chat, api, sms, pushK, pushS, version, demoPass});
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *error = parser.helpText();
+        return false;
+    }
+    dataDir = parser.value(data);
+    if (dataDir.isEmpty()) {
+        *error = QStringLiteral("--data DIR is required");
+        return false;
+    }
+    host = parser.value(hostOpt);
+    if (!parsePort(parser.value(http), &httpPort) || !parsePort(parser.value(chat), &chatPort)) {
+        *error = QStringLiteral("ports are numbers from 0 to 65535");
+        return false;
+    }
+    if (parser.isSet(api))
+        apiKey = parser.value(api);
+    if (parser.isSet(sms))
+        smsKey = parser.value(sms);
+    if (parser.isSet(pushK))
+        pushKey = parser.value(pushK);
+    if (parser.isSet(pushS))
+        pushSecret = parser.value(pushS);
+    if (parser.isSet(version))
+        versionText = parser.value(version);
+    if (parser.isSet(demoPass))
+        demoPassword = parser.value(demoPass);
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// How one platform server runs. The defaults are the build settings, so that the application
+// built alongside finds the server where it expects it.
+struct ServerOptions {
+    QString dataDir; // SQLite file and pictures; required
+    QString host = QStringLiteral("127.0.0.1");
+    quint16 httpPort = 18080; // 0 picks a free port
+    quint16 chatPort = 3008;  // 0 picks a free port
+    QString apiKey;
+    QString smsKey;
+    QString pushKey;
+    QString pushSecret;
+    QString versionText;
+    QString demoPassword = QStringLiteral("123456"); // password of the demo accounts
+    bool createDemoData = true;
+
+    ServerOptions();
+
+    // Parses "kidlark-server" arguments; on a bad argument returns false and sets error.
+    bool parse(const QStringList &arguments, QString *error);
+};

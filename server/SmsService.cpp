@@ -1,0 +1,56 @@
+#include "SmsService.h"
+
+#include "ApiReply.h"
+#include "Database.h"
+#include "DatabaseError.h"
+#include "ServerLog.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QRandomGenerator>
+
+SmsService::SmsService(Database &db, QString smsKey) : m_db(db), m_key(std::move(smsKey)) {}
+
+QString SmsService::md5Hex(const QString &text) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString SmsService::signatureFor(const QString &key, const QString &ip, const QString &phone,
+                                 const QString &time) {
+    return md5Hex(ip + phone + time + md5Hex(key));
+}
+
+QString SmsService::codeDigest(const QString &key, const QString &code, const QString &phone) {
+    return md5Hex(code + phone + md5Hex(key));
+}
+
+QJsonObject SmsService::send(const QUrlQuery &query) {
+    const auto field = [&](const char *name) {
+        return query.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+    };
+    const QString ip = field("ip");
+    const QString phone = field("phone");
+    const QString time = field("time");
+    const QString sign = field("sign").toLower();
+    if (sign.isEmpty() || sign != signatureFor(m_key, ip, phone, time))
+        return ApiReply::fail(QStringLiteral("签名错误，请求被拒绝"));
+    if (phone.isEmpty())
+        return ApiReply::fail(QStringLiteral("请填写手机号"));
+    if (phone.size() > 20 ||
+        !std::all_of(phone.begin(), phone.end(), [](QChar c) { return c.isDigit(); }))
+        return ApiReply::fail(QStringLiteral("手机号格式不正确"));
+
+    const QString code = QStringLiteral("%1").arg(QRandomGenerator::system()->bounded(1000000), 6,
+                                                  10, QLatin1Char('0'));
+    const QString digest = codeDigest(m_key, code, phone);
+    qCInfo(lcServer).noquote() << "SMS verification code for" << phone << "is" << code;
+    try {
+        m_db.execute(QStringLiteral("INSERT INTO sms_codes (phone, digest, dateline)"
+                                    " VALUES (?, ?, ?)"),
+                     {phone, digest, QDateTime::currentSecsSinceEpoch()});
+    } catch (const DatabaseError &) {
+        return ApiReply::fail(QStringLiteral("短信发送失败，请稍后再试"));
+    }
+    return ApiReply::ok(digest, QStringLiteral("验证码已发送"));
+}
