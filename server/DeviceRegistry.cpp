@@ -35,8 +35,8 @@ bool DeviceRegistry::registerToken(const QString &token, const QList<Card> &card
         ok = q.exec();
     }
     for (int i = 0; ok && i < cards.size(); ++i) {
-        q.prepare(QStringLiteral(
-            "INSERT INTO device_token_cards (token, position, card, name) VALUES (?, ?, ?, ?)"));
+        q.prepare(QStringLiteral("INSERT INTO device_token_cards (token, position, card, name)"
+                                 " VALUES (?, ?, ?, COALESCE(?, ''))"));
         q.addBindValue(token);
         q.addBindValue(i);
         q.addBindValue(cards[i].number);

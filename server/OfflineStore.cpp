@@ -26,10 +26,12 @@ OfflineStore::OfflineStore(QSqlDatabase db) : m_db(std::move(db)) {
 }
 
 bool OfflineStore::keep(const QString &account, const ChatMessage &m) {
+    // A null QString binds as NULL; empty texts are kept as "".
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral(
         "INSERT INTO chat_offline (account, type, content, sender_code, sender_name, send_time,"
-        " group_id, group_name, group_type) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        " group_id, group_name, group_type) VALUES (?, ?, COALESCE(?, ''), COALESCE(?, ''),"
+        " COALESCE(?, ''), ?, ?, COALESCE(?, ''), COALESCE(?, ''))"));
     q.addBindValue(account);
     q.addBindValue(m.type);
     q.addBindValue(m.content);

@@ -1,0 +1,376 @@
+#include "server/ChatServer.h"
+#include "server/MemoryChatDirectory.h"
+
+#include "protocol/Amf3.h"
+#include "protocol/CommandLine.h"
+#include "protocol/FrameReader.h"
+#include "protocol/Zlib.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A chat client speaking the wire format: command lines out, frames in.
+class Client {
+public:
+    Client(quint16 port, const QString &account) : account(account) {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            for (const auto &ev : reader.feed(socket.readAll()))
+                frames.append(ev.kind == protocol::FrameReader::Event::Received ? ev.value
+                                                                                : QVariant());
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    void send(const QVariantList &params) { socket.write(protocol::encodeCommandLine({}, params)); }
+
+    QString account;
+    QTcpSocket socket;
+    protocol::FrameReader reader;
+    QVariantList frames;
+};
+
+QVariantMap body(const QVariant &frame) {
+    return frame.toMap().value(QStringLiteral("Body")).toMap();
+}
+
+QVariantList message(int type, const QString &content, const QString &receivers, qint64 group = 0,
+                     const QString &groupName = {}, const QString &groupType = {}) {
+    return {2, type, content, receivers, group, groupName, groupType};
+}
+
+QByteArray line(const QByteArray &params) {
+    const QByteArray headers = protocol::zlib::compress(protocol::amf3::encode(QVariantList()));
+    return "QuarnCommandAMF " + headers.toBase64() + ' ' + params.toBase64() + "\r\n";
+}
+
+const QString kProbe = QStringLiteral("probe-ping");
+
+} // namespace
+
+class TestChatServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void routesByAddressing_data();
+    void routesByAddressing();
+    void stampsTheSenderFromTheConnection();
+    void reachesEveryConnectionOfAReceiver();
+    void keepsMessagesForOfflineReceiversAcrossARestart();
+    void ignoresBadInputAndKeepsTheConnection_data();
+    void ignoresBadInputAndKeepsTheConnection();
+    void dropsAConnectionWhoseLineNeverEnds();
+
+private:
+    void startServer();
+    Client *connectAs(const QString &account);
+    Client *logIn(const QString &account, const QString &claimedName = QStringLiteral("x"));
+    // Once this returns, every frame the server wrote to these clients before it has arrived:
+    // a probe message sent now reaches each one behind them. The probes are taken off again.
+    void flush(const QList<Client *> &clients);
+
+    QTemporaryDir m_dir;
+    QString m_connection;
+    MemoryChatDirectory m_directory;
+    std::unique_ptr<ChatServer> m_server;
+    std::vector<std::unique_ptr<Client>> m_clients;
+    Client *m_probe = nullptr;
+};
+
+void TestChatServer::init() {
+    m_directory = MemoryChatDirectory();
+    m_directory.addAccount(QStringLiteral("t_wang"), QStringLiteral("王老师"));
+    m_directory.addAccount(QStringLiteral("p_li"), QStringLiteral("李妈妈"));
+    m_directory.addAccount(QStringLiteral("p_zhao"), QStringLiteral("赵爸爸"));
+    m_directory.addAccount(QStringLiteral("p_sun"), QStringLiteral("孙妈妈"));
+    m_directory.addAccount(QStringLiteral("probe"), QStringLiteral("probe"));
+    // Class groups list members by personal name, which need not be the account's own.
+    m_directory.addGroup({3,
+                          QStringLiteral("大一班"),
+                          QStringLiteral("class"),
+                          {{QStringLiteral("t_wang"), QStringLiteral("王老师")},
+                           {QStringLiteral("p_li"), QStringLiteral("李小明")},
+                           {QStringLiteral("p_zhao"), QStringLiteral("赵小红")}}});
+    m_directory.addGroup({7,
+                          QStringLiteral("周末出游"),
+                          QStringLiteral("free"),
+                          {{QStringLiteral("t_wang"), QStringLiteral("王老师")},
+                           {QStringLiteral("p_li"), QStringLiteral("李妈妈")},
+                           {QStringLiteral("p_sun"), QStringLiteral("孙妈妈")}}});
+
+    static int serial = 0;
+    m_connection = QStringLiteral("chat-%1").arg(++serial);
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_dir.filePath(m_connection + QStringLiteral(".sqlite")));
+    QVERIFY(db.open());
+    startServer();
+    m_probe = logIn(QStringLiteral("probe"));
+}
+
+void TestChatServer::cleanup() {
+    m_clients.clear();
+    m_server.reset();
+    QSqlDatabase::database(m_connection).close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void TestChatServer::startServer() {
+    m_server = std::make_unique<ChatServer>(m_directory, QSqlDatabase::database(m_connection));
+    QVERIFY(m_server->offlineStore().isReady());
+    QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
+}
+
+Client *TestChatServer::connectAs(const QString &account) {
+    m_clients.push_back(std::make_unique<Client>(m_server->port(), account));
+    return m_clients.back().get();
+}
+
+Client *TestChatServer::logIn(const QString &account, const QString &claimedName) {
+    QSignalSpy spy(m_server.get(), &ChatServer::loggedIn);
+    Client *c = connectAs(account);
+    c->send({1, account, claimedName});
+    [&] { QTRY_VERIFY(spy.contains(QVariantList{account})); }();
+    return c;
+}
+
+void TestChatServer::flush(const QList<Client *> &clients) {
+    QStringList accounts;
+    for (Client *c : clients)
+        accounts.append(c->account);
+    m_probe->send(message(1, kProbe, accounts.join(QLatin1Char(','))));
+    const auto probed = [](Client *c) {
+        return !c->frames.isEmpty() && body(c->frames.last()).value("Content") == kProbe;
+    };
+    for (Client *c : clients) {
+        QTRY_VERIFY(probed(c));
+        c->frames.removeLast();
+    }
+}
+
+void TestChatServer::routesByAddressing_data() {
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QVariantList>("command");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList none;
+    QTest::newRow("one-to-one") << "t_wang" << message(1, "hi", "p_li") << QStringList{"p_li"};
+    QTest::newRow("album share to several")
+        << "t_wang" << message(4, "cover.jpg|5|3|春游", "p_li,p_zhao")
+        << QStringList{"p_li", "p_zhao"};
+    QTest::newRow("unknown account dropped")
+        << "t_wang" << message(2, "12", "nobody,p_li") << QStringList{"p_li"};
+    QTest::newRow("free group, not back to the sender")
+        << "p_li" << message(1, "x", "t_wang,p_li,p_sun", 7, "周末出游", "free")
+        << QStringList{"t_wang", "p_sun"};
+    QTest::newRow("free group drops non-members")
+        << "p_li" << message(1, "x", "t_wang,p_zhao", 7, "周末出游", "free")
+        << QStringList{"t_wang"};
+    QTest::newRow("class group by personal names")
+        << "t_wang" << message(1, "x", "王老师,李小明,赵小红", 3, "大一班", "class")
+        << QStringList{"p_li", "p_zhao"};
+    QTest::newRow("class group by account names reaches nobody")
+        << "t_wang" << message(1, "x", "p_li", 3, "大一班", "class") << none;
+    QTest::newRow("group the sender is not in")
+        << "p_zhao" << message(1, "x", "t_wang,p_li", 7, "周末出游", "free") << none;
+    QTest::newRow("unknown group") << "t_wang" << message(1, "x", "p_li", 99, "?", "free") << none;
+    QTest::newRow("member list not loaded")
+        << "t_wang" << message(1, "x", "", 7, "周末出游", "free") << none;
+}
+
+void TestChatServer::routesByAddressing() {
+    QFETCH(QString, sender);
+    QFETCH(QVariantList, command);
+    QFETCH(QStringList, expected);
+
+    QList<Client *> everyone;
+    Client *from = nullptr;
+    for (const char *account : {"t_wang", "p_li", "p_zhao", "p_sun"}) {
+        everyone.append(logIn(QString::fromLatin1(account)));
+        if (everyone.last()->account == sender)
+            from = everyone.last();
+    }
+    QSignalSpy routed(m_server.get(), &ChatServer::messageRouted);
+    QSignalSpy ignored(m_server.get(), &ChatServer::commandIgnored);
+    from->send(command);
+    // The probe comes from another connection, so it is only ordered behind the message
+    // once the server has dealt with it.
+    QTRY_COMPARE(routed.size() + ignored.size(), 1);
+    flush(everyone);
+
+    for (Client *c : everyone) {
+        if (expected.contains(c->account)) {
+            QCOMPARE(c->frames.size(), 1);
+            QCOMPARE(body(c->frames[0]).value("Content"), command[2]);
+            QCOMPARE(body(c->frames[0]).value("SenderCode").toString(), sender);
+        } else {
+            QVERIFY2(c->frames.isEmpty(), qPrintable(c->account));
+        }
+    }
+}
+
+void TestChatServer::stampsTheSenderFromTheConnection() {
+    Client *teacher = logIn(QStringLiteral("t_wang"));
+    Client *parent = logIn(QStringLiteral("p_li"), QStringLiteral("冒充的名字"));
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    // Whatever the client says about the group, its own name and type go out.
+    parent->send(message(1, "早上好", "王老师", 3, "假名", "free"));
+    parent->send(message(3, "http://pics/1.jpg", "t_wang"));
+    QTRY_COMPARE(teacher->frames.size(), 2);
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+
+    for (const QVariant &frame : std::as_const(teacher->frames)) {
+        QCOMPARE(frame.toMap().keys(), (QStringList{"Body", "CommandName"}));
+        QCOMPARE(frame.toMap().value("CommandName").toString(), QStringLiteral("COMMAND_MESSAGE"));
+        const qint64 sent = body(frame).value("SendTime").toLongLong();
+        QVERIFY(sent >= before && sent <= after);
+    }
+    QVariantMap group = body(teacher->frames[0]);
+    group.remove("SendTime");
+    QCOMPARE(group, (QVariantMap{{"Type", 1},
+                                 {"Content", "早上好"},
+                                 {"SenderCode", "p_li"},
+                                 {"SenderName", "李妈妈"},
+                                 {"Group", 3},
+                                 {"GroupName", "大一班"},
+                                 {"GroupType", "class"},
+                                 {"IsMy", false}}));
+    QVariantMap direct = body(teacher->frames[1]);
+    direct.remove("SendTime");
+    QCOMPARE(direct, (QVariantMap{{"Type", 3},
+                                  {"Content", "http://pics/1.jpg"},
+                                  {"SenderCode", "p_li"},
+                                  {"SenderName", "李妈妈"},
+                                  {"Group", 0},
+                                  {"GroupName", ""},
+                                  {"GroupType", ""},
+                                  {"IsMy", false}}));
+}
+
+void TestChatServer::reachesEveryConnectionOfAReceiver() {
+    Client *teacher = logIn(QStringLiteral("t_wang"));
+    Client *phone = logIn(QStringLiteral("p_li"));
+    Client *tablet = logIn(QStringLiteral("p_li"));
+
+    QSignalSpy routed(m_server.get(), &ChatServer::messageRouted);
+    teacher->send(message(1, "放学了", "p_li"));
+    // The sender's other connection gets no echo of its own message.
+    phone->send(message(1, "收到", "t_wang"));
+    QTRY_COMPARE(routed.size(), 2);
+    flush({teacher, phone, tablet});
+
+    QCOMPARE(phone->frames.size(), 1);
+    QCOMPARE(tablet->frames.size(), 1);
+    QCOMPARE(body(tablet->frames[0]).value("Content").toString(), QStringLiteral("放学了"));
+    QCOMPARE(teacher->frames.size(), 1);
+}
+
+void TestChatServer::keepsMessagesForOfflineReceiversAcrossARestart() {
+    Client *teacher = logIn(QStringLiteral("t_wang"));
+    QSignalSpy routed(m_server.get(), &ChatServer::messageRouted);
+    teacher->send(message(1, "一", "p_sun"));
+    teacher->send(message(1, "二", "p_li,p_sun", 7, "周末出游", "free"));
+    teacher->send(message(2, "3", "p_sun"));
+    QTRY_COMPARE(routed.size(), 3);
+    QCOMPARE(routed[1], (QVariantList{0, 2}));
+
+    m_clients.clear();
+    m_server.reset();
+    startServer();
+    m_probe = logIn(QStringLiteral("probe"));
+
+    Client *parent = logIn(QStringLiteral("p_sun"));
+    QTRY_COMPARE(parent->frames.size(), 1);
+    const QVariantMap list = parent->frames[0].toMap();
+    QCOMPARE(list.value("ActionCode").toInt(), 1);
+    const QVariantList records = list.value("Body").toList();
+    QCOMPARE(records.size(), 3);
+    QStringList contents;
+    for (const QVariant &r : records)
+        contents.append(r.toMap().value("Content").toString());
+    QCOMPARE(contents, (QStringList{"一", "二", "3"}));
+    QCOMPARE(records[1].toMap().value("Group").toInt(), 7);
+    QCOMPARE(records[1].toMap().value("GroupType").toString(), QStringLiteral("free"));
+    QCOMPARE(records[2].toMap().value("Type").toInt(), 2);
+    QCOMPARE(records[0].toMap().value("SenderName").toString(), QStringLiteral("王老师"));
+
+    // Handed out once: the next log-in gets nothing; the other receiver still has its copy.
+    parent->frames.clear();
+    Client *again = logIn(QStringLiteral("p_sun"));
+    flush({parent, again});
+    QVERIFY(again->frames.isEmpty());
+    QCOMPARE(m_server->offlineStore().count("p_sun"), 0);
+    QCOMPARE(m_server->offlineStore().count("p_li"), 1);
+}
+
+void TestChatServer::ignoresBadInputAndKeepsTheConnection_data() {
+    QTest::addColumn<bool>("loggedInFirst");
+    QTest::addColumn<QByteArray>("bad");
+
+    const auto cmd = [](const QVariantList &params) {
+        return protocol::encodeCommandLine({}, params);
+    };
+    QTest::newRow("not a command line") << false << QByteArray("hello\r\n");
+    QTest::newRow("wrong prefix") << false
+                                  << cmd({1, "t_wang", "x"}).replace("QuarnCommandAMF", "Other");
+    QTest::newRow("bad base64") << false << QByteArray("QuarnCommandAMF !!! ***\r\n");
+    QTest::newRow("not zlib") << false << line("not zlib");
+    QTest::newRow("bad AMF") << false << line(protocol::zlib::compress("\x09\xff\xff\xff\xff"));
+    QTest::newRow("params not a list")
+        << false << line(protocol::zlib::compress(protocol::amf3::encode("1")));
+    QTest::newRow("unknown command") << false << cmd({9, "t_wang"});
+    QTest::newRow("code as text") << false << cmd({"1", "t_wang", "x"});
+    QTest::newRow("log-in without account") << false << cmd({1});
+    QTest::newRow("log-in of an unknown account") << false << cmd({1, "nobody", "x"});
+    QTest::newRow("message before log-in") << false << cmd(message(1, "sneak", "p_li"));
+    QTest::newRow("type out of range") << true << cmd(message(9, "x", "p_li"));
+    QTest::newRow("content not text") << true << cmd({2, 1, 5, "p_li", 0, "", ""});
+    QTest::newRow("too few fields") << true << cmd({2, 1, "x"});
+}
+
+void TestChatServer::ignoresBadInputAndKeepsTheConnection() {
+    QFETCH(bool, loggedInFirst);
+    QFETCH(QByteArray, bad);
+
+    Client *receiver = logIn(QStringLiteral("p_li"));
+    Client *c = loggedInFirst ? logIn(QStringLiteral("t_wang")) : connectAs("t_wang");
+    QSignalSpy ignored(m_server.get(), &ChatServer::commandIgnored);
+    c->socket.write(bad);
+    QTRY_COMPARE(ignored.size(), 1);
+
+    if (!loggedInFirst) {
+        QSignalSpy spy(m_server.get(), &ChatServer::loggedIn);
+        c->send({1, "t_wang", "x"});
+        QTRY_COMPARE(spy.size(), 1);
+    }
+    c->send(message(1, "after", "p_li"));
+    QTRY_COMPARE(receiver->frames.size(), 1);
+    QCOMPARE(body(receiver->frames[0]).value("Content").toString(), QStringLiteral("after"));
+    flush({receiver});
+    QCOMPARE(receiver->frames.size(), 1);
+}
+
+void TestChatServer::dropsAConnectionWhoseLineNeverEnds() {
+    Client *c = connectAs("t_wang");
+    QTRY_COMPARE(c->socket.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(m_server->connectionCount(), 2);
+    c->socket.write(QByteArray(ChatServer::kDefaultMaxLineBytes + 1, 'A'));
+    QTRY_COMPARE(c->socket.state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(m_server->connectionCount(), 1);
+
+    Client *next = logIn(QStringLiteral("p_li"));
+    flush({next});
+}
+
+QTEST_GUILESS_MAIN(TestChatServer)
+#include "tst_chatserver.moc"
