@@ -48,14 +48,6 @@ function bytesStream(list) {
     return s;
 }
 
-class Pupil {
-    constructor(name, age) {
-        this.name = name;
-        this.age = age;
-    }
-}
-AMF3.registerClassAlias('com.kidlark.Pupil', Pupil);
-
 // Values encoded here and decoded by the C++ side.
 function samples() {
     const shared = { SenderCode: 'teacher01', SenderName: '王老师' };
@@ -88,10 +80,9 @@ function samples() {
             vectorInt: new Int32Array([1, 2, 2147483647]),
             vectorUint: new Uint32Array([0, 7, 2147483647]),
             vectorDouble: new Float64Array([0.5, -1e300]),
-            vectorObject: new Set(['x', { y: 1 }]),
-            dictionary: new Map([['k', 'v'], [1, 'one']]),
-            typed: new Pupil('小明', 5),
-            typedTwice: [new Pupil('A', 4), new Pupil('B', 6)],
+            // Not here: amf3-ts writes Set and Map as Vector.<Object> and Dictionary without
+            // the fixed-length, type-name and weak-keys fields of the format, and the members
+            // of typed (sealed) objects as name-value pairs instead of names in the traits.
         },
         amf0: {
             number: 42.5,

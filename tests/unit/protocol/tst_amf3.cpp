@@ -116,6 +116,7 @@ void TestAmf3::decodeTypes_data() {
     row("dynamic object", "0a 0b 01 03 61 04 01 01", QVariantMap{{"a", 1}});
     row("xml", "0b 09 3c 61 2f 3e", QStringLiteral("<a/>"));
     row("byte array", "0c 07 00 ff 10", QByteArray("\x00\xff\x10", 3));
+    row("empty byte array", "0c 01", QByteArray());
     row("vector int", "0d 05 00 ff ff ff fe 00 00 00 07", QVariantList{-2, 7});
     row("vector uint", "0e 03 01 ff ff ff ff", QVariantList{4294967295u});
     row("vector double", "0f 03 00 3f f8 00 00 00 00 00 00", QVariantList{1.5});
