@@ -159,9 +159,13 @@ private:
     qint64 m_target = 0;
 };
 
+// Made on first use, torn down in main while the application object still exists.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture &fixture() {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 QByteArray messageLine(const QString &content, const QString &receivers, qint64 group) {
@@ -170,18 +174,10 @@ QByteArray messageLine(const QString &content, const QString &receivers, qint64 
                                             group ? QStringLiteral("free") : QString()});
 }
 
-// Every user sends `perSender` one-to-one texts to the next user.
-void BM_ChatRoutingOneToOne(benchmark::State &state) {
-    const int perSender = int(state.range(0));
+// Each iteration writes all lines and waits for the expected frames; items are frames.
+void measure(benchmark::State &state, const std::vector<std::pair<int, QByteArray>> &lines,
+             qint64 expected) {
     Fixture &f = fixture();
-    std::vector<std::pair<int, QByteArray>> lines;
-    for (int i = 0; i < kConnections; ++i) {
-        const QByteArray line = messageLine(QStringLiteral("早上好，今天放学提前半小时"),
-                                            account((i + 1) % kConnections), 0);
-        for (int k = 0; k < perSender; ++k)
-            lines.emplace_back(i, line);
-    }
-    const qint64 expected = qint64(kConnections) * perSender;
     for (auto _ : state) {
         if (!f.run(lines, expected)) {
             state.SkipWithError("frames did not arrive");
@@ -192,9 +188,22 @@ void BM_ChatRoutingOneToOne(benchmark::State &state) {
     state.counters["connections"] = kConnections;
 }
 
+// Every user sends `perSender` one-to-one texts to the next user.
+void BM_ChatRoutingOneToOne(benchmark::State &state) {
+    const int perSender = int(state.range(0));
+    std::vector<std::pair<int, QByteArray>> lines;
+    for (int i = 0; i < kConnections; ++i) {
+        const QByteArray line = messageLine(QStringLiteral("早上好，今天放学提前半小时"),
+                                            account((i + 1) % kConnections), 0);
+        for (int k = 0; k < perSender; ++k)
+            lines.emplace_back(i, line);
+    }
+    const qint64 expected = qint64(kConnections) * perSender;
+    measure(state, lines, expected);
+}
+
 // Every user sends one text into its free group of 20: 19 receivers each.
 void BM_ChatRoutingFreeGroup(benchmark::State &state) {
-    Fixture &f = fixture();
     std::vector<std::pair<int, QByteArray>> lines;
     for (int i = 0; i < kConnections; ++i) {
         const int g = i / kGroupSize;
@@ -205,15 +214,8 @@ void BM_ChatRoutingFreeGroup(benchmark::State &state) {
                                           members.join(QLatin1Char(',')), kGroupBase + g));
     }
     const qint64 expected = qint64(kConnections) * (kGroupSize - 1);
-    for (auto _ : state) {
-        if (!f.run(lines, expected)) {
-            state.SkipWithError("frames did not arrive");
-            return;
-        }
-    }
     // Items are deliveries: one group message counts once per receiver it reaches.
-    state.SetItemsProcessed(state.iterations() * expected);
-    state.counters["connections"] = kConnections;
+    measure(state, lines, expected);
 }
 
 } // namespace
@@ -232,6 +234,7 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    g_fixture.reset();
     benchmark::Shutdown();
     return 0;
 }
