@@ -160,6 +160,12 @@ void ChatServer::sendMessage(ChatSession *session, const QVariantList &params) {
         ignore(session, QStringLiteral("message with malformed fields"));
         return;
     }
+    // A line is compressed: its text may inflate far beyond the line, and a frame the
+    // receiver's reader cannot take would cost it the connection.
+    if (content->size() > m_maxLineBytes) {
+        ignore(session, QStringLiteral("message text too long"));
+        return;
+    }
 
     ChatMessage message;
     message.type = int(*type);

@@ -336,6 +336,8 @@ void TestChatServer::ignoresBadInputAndKeepsTheConnection_data() {
     QTest::newRow("type out of range") << true << cmd(message(9, "x", "p_li"));
     QTest::newRow("content not text") << true << cmd({2, 1, 5, "p_li", 0, "", ""});
     QTest::newRow("too few fields") << true << cmd({2, 1, "x"});
+    QTest::newRow("text inflating beyond the line cap")
+        << true << cmd(message(1, QString(ChatServer::kDefaultMaxLineBytes + 1, 'a'), "p_li"));
 }
 
 void TestChatServer::ignoresBadInputAndKeepsTheConnection() {
