@@ -149,24 +149,11 @@ QJsonObject getTabackList(ApiContext &ctx, const ApiRequest &req) {
         where = QStringLiteral("(p.mobile1 = ? OR p.mobile2 = ? OR p.mobile3 = ?)");
         binds = {mobile, mobile, mobile};
     }
-    const qint64 total =
-        ctx.db()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM clockins k JOIN pupils p ON"
-                                   " p.id = k.pupil_id WHERE ") +
+    return ctx.page(QStringLiteral("k.id, p.realname, k.dateline, k.card_no AS card,"
+                                   " p.id AS pupil"),
+                    QStringLiteral("FROM clockins k JOIN pupils p ON p.id = k.pupil_id WHERE ") +
                         where,
-                    binds)
-            .toLongLong();
-    QVariantList pageBinds = binds;
-    pageBinds << req.pageSize() << qint64(req.page() - 1) * req.pageSize();
-    const auto rows = ctx.db().select(
-        QStringLiteral("SELECT k.id, p.realname, k.dateline, k.card_no AS card, p.id AS pupil"
-                       " FROM clockins k JOIN pupils p ON p.id = k.pupil_id WHERE ") +
-            where + QStringLiteral(" ORDER BY k.dateline DESC, k.id DESC LIMIT ? OFFSET ?"),
-        pageBinds);
-    QJsonArray data;
-    for (const auto &r : rows)
-        data.append(ApiContext::toJson(r));
-    return ApiReply::page(data, total);
+                    QStringLiteral("ORDER BY k.dateline DESC, k.id DESC"), binds, req);
 }
 
 QJsonObject getMemberCon(ApiContext &ctx, const ApiRequest &req) {

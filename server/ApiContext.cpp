@@ -1,6 +1,8 @@
 #include "ApiContext.h"
 
 #include "ApiError.h"
+#include "ApiReply.h"
+#include "ApiRequest.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -53,6 +55,26 @@ QList<qint64> ApiContext::classesOf(const Database::Row &member) const {
     for (const auto &r : rows)
         out.append(r.value(QStringLiteral("cid")).toLongLong());
     return out;
+}
+
+QJsonObject ApiContext::page(const QString &columns, const QString &from, const QString &order,
+                             const QVariantList &binds, const ApiRequest &request,
+                             const std::function<void(QJsonObject &)> &adjust) const {
+    const qint64 total = m_db.scalar(QStringLiteral("SELECT COUNT(*) ") + from, binds).toLongLong();
+    QVariantList pageBinds = binds;
+    pageBinds << request.pageSize() << qint64(request.page() - 1) * request.pageSize();
+    const auto rows =
+        m_db.select(QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + from +
+                        QLatin1Char(' ') + order + QStringLiteral(" LIMIT ? OFFSET ?"),
+                    pageBinds);
+    QJsonArray data;
+    for (const auto &row : rows) {
+        QJsonObject item = toJson(row);
+        if (adjust)
+            adjust(item);
+        data.append(item);
+    }
+    return ApiReply::page(data, total);
 }
 
 qint64 ApiContext::now() {

@@ -3,10 +3,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "Database.h"
 
+class ApiRequest;
 class PictureStore;
 
 // What the action handlers share: the store, the pictures and the site's own address.
@@ -32,6 +34,12 @@ public:
     std::optional<Database::Row> memberByMobile(const QString &mobile) const;
     // The classes a member works with: a teacher's own, a parent's children's.
     QList<qint64> classesOf(const Database::Row &member) const;
+
+    // One page of "SELECT columns from order" with the total count, as paged lists answer;
+    // adjust, when given, finishes each row.
+    QJsonObject page(const QString &columns, const QString &from, const QString &order,
+                     const QVariantList &binds, const ApiRequest &request,
+                     const std::function<void(QJsonObject &)> &adjust = {}) const;
 
     static qint64 now();
     static QJsonObject toJson(const Database::Row &row);

@@ -89,7 +89,11 @@ bool HttpFrontEnd::handleRequest(const QHttpServerRequest &request, QTcpSocket *
             responder.write(QByteArray("AMF gateway unavailable"), "text/plain",
                             Status::ServiceUnavailable);
         } else {
-            responder.write(m_amf(request.body()), "application/x-amf");
+            const QByteArray answer = m_amf(request.body());
+            if (answer.isEmpty()) // not an AMF packet at all: no call to answer
+                responder.write(QByteArray("not an AMF request"), "text/plain", Status::BadRequest);
+            else
+                responder.write(answer, "application/x-amf");
         }
         return true;
     }

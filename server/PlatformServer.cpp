@@ -1,15 +1,22 @@
 #include "PlatformServer.h"
 
 #include "AccountActions.h"
+#include "AmfGateway.h"
 #include "ApiContext.h"
 #include "ApiDispatcher.h"
+#include "AttendanceActions.h"
+#include "ChatServer.h"
+#include "ClassNewsActions.h"
+#include "DailyActions.h"
 #include "Database.h"
+#include "DatabaseChatDirectory.h"
 #include "DatabaseError.h"
 #include "DemoData.h"
 #include "HttpFrontEnd.h"
 #include "PictureStore.h"
 #include "ServerLog.h"
 #include "SmsService.h"
+#include "SocialActions.h"
 #include "WebPages.h"
 
 #include <QDir>
@@ -57,6 +64,10 @@ bool PlatformServer::start(const ServerOptions &options) {
     m_context = std::make_unique<ApiContext>(*m_db, *m_pictures);
     m_api = std::make_unique<ApiDispatcher>(*m_context, options.apiKey);
     AccountActions::registerAll(*m_api);
+    DailyActions::registerAll(*m_api);
+    ClassNewsActions::registerAll(*m_api);
+    AttendanceActions::registerAll(*m_api);
+    SocialActions::registerAll(*m_api);
     m_sms = std::make_unique<SmsService>(*m_db, options.smsKey);
     m_pages = std::make_unique<WebPages>(*m_context);
 
@@ -71,7 +82,10 @@ bool PlatformServer::start(const ServerOptions &options) {
         }
     }
 
+    m_amf = std::make_unique<AmfGateway>(m_db->connection());
     m_http = std::make_unique<HttpFrontEnd>(*m_context, *m_api, *m_sms, *m_pages, m_options);
+    m_http->setAmfHandler(
+        [amf = m_amf.get()](const QByteArray &body) { return amf->handle(body); });
     m_httpPort = m_http->listen(address, options.httpPort);
     if (m_httpPort == 0)
         return fail(QStringLiteral("cannot listen for HTTP on %1:%2")
@@ -79,8 +93,13 @@ bool PlatformServer::start(const ServerOptions &options) {
                         .arg(options.httpPort));
     m_context->setBaseUrl(baseUrl());
 
-    // Chat server: wired here once ChatServer lands (server/ChatServer.h).
-    m_chatPort = 0;
+    m_directory = std::make_unique<DatabaseChatDirectory>(*m_db);
+    m_chat = std::make_unique<ChatServer>(*m_directory, m_db->connection());
+    if (!m_chat->listen(address, options.chatPort))
+        return fail(QStringLiteral("cannot listen for chat on %1:%2")
+                        .arg(options.host)
+                        .arg(options.chatPort));
+    m_chatPort = m_chat->port();
 
     m_running = true;
     return true;
@@ -88,7 +107,10 @@ bool PlatformServer::start(const ServerOptions &options) {
 
 void PlatformServer::stop() {
     m_running = false;
+    m_chat.reset();
+    m_directory.reset();
     m_http.reset();
+    m_amf.reset();
     m_pages.reset();
     m_sms.reset();
     m_api.reset();
@@ -97,4 +119,8 @@ void PlatformServer::stop() {
     m_db.reset();
     m_httpPort = 0;
     m_chatPort = 0;
+}
+
+int PlatformServer::actionCount() const {
+    return m_api ? m_api->actionCount() : 0;
 }

@@ -6,9 +6,12 @@
 #include <QString>
 #include <memory>
 
+class AmfGateway;
 class ApiContext;
 class ApiDispatcher;
 class Database;
+class ChatServer;
+class DatabaseChatDirectory;
 class HttpFrontEnd;
 class PictureStore;
 class SmsService;
@@ -39,6 +42,10 @@ public:
     QStringList demoAccounts() const { return m_demoAccounts; }
 
     Database *database() const { return m_db.get(); }
+    ChatServer *chatServer() const { return m_chat.get(); }
+    AmfGateway *amfGateway() const { return m_amf.get(); }
+    // How many API actions the server answers.
+    int actionCount() const;
 
 private:
     bool fail(const QString &message);
@@ -50,6 +57,9 @@ private:
     std::unique_ptr<ApiDispatcher> m_api;
     std::unique_ptr<SmsService> m_sms;
     std::unique_ptr<WebPages> m_pages;
+    std::unique_ptr<AmfGateway> m_amf;
+    std::unique_ptr<DatabaseChatDirectory> m_directory;
+    std::unique_ptr<ChatServer> m_chat;
     std::unique_ptr<HttpFrontEnd> m_http;
     quint16 m_httpPort = 0;
     quint16 m_chatPort = 0;

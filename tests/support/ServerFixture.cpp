@@ -1,0 +1,110 @@
+#include "ServerFixture.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+namespace {
+constexpr int kReplyTimeoutMs = 20000;
+}
+
+QJsonObject ServerFixture::Reply::json() const {
+    return QJsonDocument::fromJson(body).object();
+}
+
+ServerFixture::ServerFixture() = default;
+
+ServerFixture::~ServerFixture() {
+    stop();
+}
+
+bool ServerFixture::start(const std::function<void(ServerOptions &)> &options) {
+    if (!m_dir.isValid())
+        return false;
+    m_options = ServerOptions();
+    if (options)
+        options(m_options);
+    m_options.dataDir = m_dir.path();
+    m_options.host = QStringLiteral("127.0.0.1");
+    m_options.httpPort = 0;
+    m_options.chatPort = 0;
+    return m_server.start(m_options);
+}
+
+bool ServerFixture::restart() {
+    m_server.stop();
+    return m_server.start(m_options);
+}
+
+void ServerFixture::stop() {
+    m_server.stop();
+}
+
+QString ServerFixture::md5(const QString &text) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+ServerFixture::Fields ServerFixture::signature(const QString &key, qint64 time) {
+    const QString t = QString::number(time);
+    return {{QStringLiteral("s_time"), t},
+            {QStringLiteral("s_sign"), md5(key + QLatin1Char('|') + t + QLatin1Char('|') + key)}};
+}
+
+ServerFixture::Fields ServerFixture::signature() const {
+    return signature(m_options.apiKey, QDateTime::currentSecsSinceEpoch());
+}
+
+QJsonObject ServerFixture::post(const QString &action, const Fields &fields, bool sign) {
+    QUrlQuery form;
+    for (const auto &[name, value] : fields)
+        form.addQueryItem(QString::fromUtf8(QUrl::toPercentEncoding(name)),
+                          QString::fromUtf8(QUrl::toPercentEncoding(value)));
+    if (sign) {
+        for (const auto &[name, value] : signature())
+            form.addQueryItem(name, value);
+    }
+    const Reply reply =
+        send("POST", url(QStringLiteral("/App/") + action), form.query(QUrl::FullyEncoded).toUtf8(),
+             {{"Content-Type", "application/x-www-form-urlencoded"}});
+    return reply.json();
+}
+
+QJsonObject ServerFixture::login(const QString &account, const QString &password) {
+    const QJsonObject answer =
+        post(QStringLiteral("login"),
+             {{QStringLiteral("user"), account}, {QStringLiteral("pass"), md5(password)}});
+    return answer.value(QStringLiteral("data")).toObject();
+}
+
+ServerFixture::Reply ServerFixture::get(const QString &path,
+                                        const QList<QPair<QByteArray, QByteArray>> &headers) {
+    return send("GET", url(path), {}, headers);
+}
+
+ServerFixture::Reply ServerFixture::send(const QByteArray &verb, const QUrl &url,
+                                         const QByteArray &body,
+                                         const QList<QPair<QByteArray, QByteArray>> &headers) {
+    QNetworkRequest request(url);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+    QBuffer *buffer = new QBuffer;
+    buffer->setData(body);
+    buffer->open(QIODevice::ReadOnly);
+    QNetworkReply *reply = m_network.sendCustomRequest(request, verb, buffer);
+    buffer->setParent(reply);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    Reply out;
+    if (reply->isFinished() || finished.wait(kReplyTimeoutMs)) {
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.body = reply->readAll();
+        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    }
+    reply->deleteLater();
+    return out;
+}
