@@ -17,7 +17,8 @@ QImage Drawable::renderSvg(const QString &path, QSize sizeHint) {
         qCDebug(lcToolkit) << "picture not readable:" << path;
         return {};
     }
-    const QSize size = sizeHint.isValid() && !sizeHint.isEmpty() ? sizeHint : renderer.defaultSize();
+    const QSize size =
+        sizeHint.isValid() && !sizeHint.isEmpty() ? sizeHint : renderer.defaultSize();
     if (size.isEmpty())
         return {};
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -51,4 +52,6 @@ QSize Drawable::naturalSize(const QString &name) {
     return QImageReader(resourcePath(name, QStringLiteral(".png"))).size();
 }
 
-bool Drawable::exists(const QString &name) { return naturalSize(name).isValid(); }
+bool Drawable::exists(const QString &name) {
+    return naturalSize(name).isValid();
+}

@@ -5,7 +5,7 @@
 FrameSource::FrameSource(QObject *parent) : QObject(parent) {
     m_timer.setInterval(16);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { emit frame(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
 }
 
 void FrameSource::setManual(bool manual) {
@@ -14,6 +14,11 @@ void FrameSource::setManual(bool manual) {
 }
 
 bool FrameSource::step() {
+    if (m_recount) {
+        m_recount = false;
+        m_listeners = receivers(SIGNAL(frame()));
+        updateTimer();
+    }
     if (m_listeners <= 0)
         return false;
     emit frame();
@@ -35,12 +40,15 @@ void FrameSource::connectNotify(const QMetaMethod &signal) {
 }
 
 void FrameSource::disconnectNotify(const QMetaMethod &signal) {
-    // An invalid method means "all signals" (disconnect(this) and similar).
-    if (signal.isValid() && signal != QMetaMethod::fromSignal(&FrameSource::frame))
+    // An invalid method means a wildcard disconnect; the count is then taken again before the
+    // next frame (the connection lists cannot be read from inside this call).
+    if (!signal.isValid()) {
+        m_recount = true;
         return;
-    m_listeners = isSignalConnected(QMetaMethod::fromSignal(&FrameSource::frame))
-                      ? qMax(0, m_listeners - 1)
-                      : 0;
+    }
+    if (signal != QMetaMethod::fromSignal(&FrameSource::frame))
+        return;
+    m_listeners = qMax(0, m_listeners - 1);
     updateTimer();
 }
 

@@ -38,4 +38,5 @@ private:
     QTimer m_timer;
     int m_listeners = 0;
     bool m_manual = false;
+    bool m_recount = false;
 };

@@ -16,7 +16,9 @@ void MiButton::centreLabel() {
     _miText->setPos(width() / 2 - _miText->width() / 2, height() / 2 - _miText->height() / 2);
 }
 
-void MiButton::setTextColor(int color) { _miText->setColor(color); }
+void MiButton::setTextColor(int color) {
+    _miText->setColor(color);
+}
 
 void MiButton::setEnabled(bool b) {
     m_enabled = b;
@@ -29,4 +31,6 @@ void MiButton::changeText(const QString &t) {
     centreLabel();
 }
 
-QString MiButton::text() const { return _miText->text(); }
+QString MiButton::text() const {
+    return _miText->text();
+}

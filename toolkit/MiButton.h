@@ -8,9 +8,8 @@ class MiText;
 class MiButton : public MiUI {
     Q_OBJECT
 public:
-    MiButton(const QString &text, double w, double h, int bgColor = 0xFF0000,
-             int borderColor = -1, int borderThickness = 1, double ellipse = 0.02,
-             QGraphicsItem *parent = nullptr);
+    MiButton(const QString &text, double w, double h, int bgColor = 0xFF0000, int borderColor = -1,
+             int borderThickness = 1, double ellipse = 0.02, QGraphicsItem *parent = nullptr);
 
     void setTextColor(int color);
     // Disabled: grey background, no pressed look, no clickFunc. Enabling restores the

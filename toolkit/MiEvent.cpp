@@ -2,4 +2,6 @@
 
 #include "MiUI.h"
 
-QString MiEvent::currentName() const { return currentTarget ? currentTarget->name() : QString(); }
+QString MiEvent::currentName() const {
+    return currentTarget ? currentTarget->name() : QString();
+}

@@ -24,10 +24,13 @@ public:
     void addEvent(MiEvent::Type type, const void *owner, Callback callback) {
         addEvent(type, owner, QByteArray(), std::move(callback));
     }
-    template <typename T> void addEvent(MiEvent::Type type, T *object, void (T::*method)(MiEvent &)) {
-        addEvent(type, object, tagOf(method), [object, method](MiEvent &e) { (object->*method)(e); });
+    template <typename T>
+    void addEvent(MiEvent::Type type, T *object, void (T::*method)(MiEvent &)) {
+        addEvent(type, object, tagOf(method),
+                 [object, method](MiEvent &e) { (object->*method)(e); });
     }
-    template <typename T> void removeEvent(MiEvent::Type type, T *object, void (T::*method)(MiEvent &)) {
+    template <typename T>
+    void removeEvent(MiEvent::Type type, T *object, void (T::*method)(MiEvent &)) {
         removeEvent(type, object, tagOf(method));
     }
 

@@ -33,8 +33,12 @@ qreal MiPlaceable::parentHeightOf(const QGraphicsItem *item) {
     return Mi::stageHeight();
 }
 
-void MiPlaceable::placeX(qreal x) { placedItem()->setX(x); }
-void MiPlaceable::placeY(qreal y) { placedItem()->setY(y); }
+void MiPlaceable::placeX(qreal x) {
+    placedItem()->setX(x);
+}
+void MiPlaceable::placeY(qreal y) {
+    placedItem()->setY(y);
+}
 
 void MiPlaceable::setHorizontalCenter() {
     placeX(parentWidthOf(placedItem()) / 2 - width() / 2);
@@ -57,8 +61,12 @@ void MiPlaceable::setLocation(double xf, double yf) {
     placeY(Mi::calH(yf));
 }
 
-void MiPlaceable::setLocationX(double xf) { placeX(Mi::calW(xf)); }
-void MiPlaceable::setLocationY(double yf) { placeY(Mi::calH(yf)); }
+void MiPlaceable::setLocationX(double xf) {
+    placeX(Mi::calW(xf));
+}
+void MiPlaceable::setLocationY(double yf) {
+    placeY(Mi::calH(yf));
+}
 
 void MiPlaceable::setBelow(const QGraphicsItem *other, double hf) {
     if (!other)

@@ -139,7 +139,9 @@ qreal MiText::width() const {
     return textExtent().width();
 }
 
-qreal MiText::height() const { return m_autoSize ? textExtent().height() : m_boxH; }
+qreal MiText::height() const {
+    return m_autoSize ? textExtent().height() : m_boxH;
+}
 
 QRectF MiText::boundingRect() const {
     if (m_autoSize)

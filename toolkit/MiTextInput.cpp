@@ -18,7 +18,8 @@ MiTextInput::MiTextInput(const QString &t, double size, int color, bool numOnly,
     font.setPixelSize(qMax(1, qRound(_textFormat.size)));
     m_edit->setFont(font);
     QPalette palette = m_edit->palette();
-    palette.setColor(QPalette::Text, QColor::fromRgb(QRgb(0xFF000000u | unsigned(_textFormat.color))));
+    palette.setColor(QPalette::Text,
+                     QColor::fromRgb(QRgb(0xFF000000u | unsigned(_textFormat.color))));
     palette.setColor(QPalette::Base, Qt::transparent);
     m_edit->setPalette(palette);
     if (numOnly)
@@ -30,17 +31,27 @@ MiTextInput::MiTextInput(const QString &t, double size, int color, bool numOnly,
     resize(Mi::calW(0.5), lineHeight);
 }
 
-QString MiTextInput::text() const { return m_edit->text(); }
-void MiTextInput::setText(const QString &t) { m_edit->setText(t); }
+QString MiTextInput::text() const {
+    return m_edit->text();
+}
+void MiTextInput::setText(const QString &t) {
+    m_edit->setText(t);
+}
 
-bool MiTextInput::displayAsPassword() const { return m_edit->echoMode() == QLineEdit::Password; }
+bool MiTextInput::displayAsPassword() const {
+    return m_edit->echoMode() == QLineEdit::Password;
+}
 
 void MiTextInput::setDisplayAsPassword(bool b) {
     m_edit->setEchoMode(b ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-bool MiTextInput::isEmpty() const { return m_edit->text().isEmpty(); }
-int MiTextInput::textLen() const { return int(m_edit->text().size()); }
+bool MiTextInput::isEmpty() const {
+    return m_edit->text().isEmpty();
+}
+int MiTextInput::textLen() const {
+    return int(m_edit->text().size());
+}
 
 void MiTextInput::setPadding(double f) {
     const int p = qRound(Mi::calH(f));

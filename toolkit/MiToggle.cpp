@@ -3,8 +3,7 @@
 #include "MiImage.h"
 #include "ToolkitContext.h"
 
-MiToggle::MiToggle(double w, double h, QString offPicture, QString onPicture,
-                   QGraphicsItem *parent)
+MiToggle::MiToggle(double w, double h, QString offPicture, QString onPicture, QGraphicsItem *parent)
     : MiUI(w, h, -1, -1, 1, 0, 1, parent), m_off(std::move(offPicture)),
       m_on(std::move(onPicture)) {
     _img = addImage(w, h, MiImage::FitWidth);

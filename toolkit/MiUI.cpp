@@ -60,7 +60,9 @@ void MiUI::setBorderColor(int color) {
     update();
 }
 
-QRectF MiUI::paintedRect() const { return QRectF(0, 0, m_painted.w, m_painted.h); }
+QRectF MiUI::paintedRect() const {
+    return QRectF(0, 0, m_painted.w, m_painted.h);
+}
 
 QRectF MiUI::boundingRect() const {
     if (!paintsSomething())
@@ -152,14 +154,18 @@ void MiUI::keep(QGraphicsItem *item, bool kept) {
         item->setData(kKeptKey, kept);
 }
 
-bool MiUI::isKept(const QGraphicsItem *item) { return item && item->data(kKeptKey).toBool(); }
+bool MiUI::isKept(const QGraphicsItem *item) {
+    return item && item->data(kKeptKey).toBool();
+}
 
 void MiUI::markPart(QGraphicsItem *item) {
     if (item)
         item->setData(kPartKey, true);
 }
 
-bool MiUI::isPart(const QGraphicsItem *item) { return item && item->data(kPartKey).toBool(); }
+bool MiUI::isPart(const QGraphicsItem *item) {
+    return item && item->data(kPartKey).toBool();
+}
 
 void MiUI::clear() {
     const QList<QGraphicsItem *> children = childItems(); // bottom-most first

@@ -49,8 +49,8 @@ public:
     void setAlpha(qreal a) { setOpacity(a); }
 
     // Factories: the child is added on top of the existing children and returned.
-    MiUI *addUI(double w, double h, int bgColor = -1, int borderColor = -1,
-                int borderThickness = 1, double ellipse = 0, double bgAlpha = 1);
+    MiUI *addUI(double w, double h, int bgColor = -1, int borderColor = -1, int borderThickness = 1,
+                double ellipse = 0, double bgAlpha = 1);
     MiImage *addImage(double w = 1, double h = 1, int scaleType = 1);
     MiText *addText(const QString &t, double size, int color);
     MiTextInput *addTextInput(const QString &t, double size, int color, bool numOnly = false);

@@ -24,8 +24,7 @@ QGraphicsItem *hitItem(QGraphicsItem *item, const QPointF &scenePos, bool isRoot
     if (!item->isVisible() || passesPointer(item))
         return nullptr;
     const QPointF local = item->mapFromScene(scenePos);
-    if ((item->flags() & QGraphicsItem::ItemClipsChildrenToShape) &&
-        !item->shape().contains(local))
+    if ((item->flags() & QGraphicsItem::ItemClipsChildrenToShape) && !item->shape().contains(local))
         return nullptr;
     const QList<QGraphicsItem *> children = item->childItems(); // in stacking order
     for (auto it = children.crbegin(); it != children.crend(); ++it)
@@ -111,9 +110,13 @@ MiUI *Stage::targetAt(const QPointF &stagePos) const {
     return nearestElement(hitItem(m_root, stagePos, true));
 }
 
-FrameSource *Stage::frames() const { return ToolkitContext::require().frames(); }
+FrameSource *Stage::frames() const {
+    return ToolkitContext::require().frames();
+}
 
-qint64 Stage::now() const { return ToolkitContext::require().now(); }
+qint64 Stage::now() const {
+    return ToolkitContext::require().now();
+}
 
 void Stage::bubble(MiUI *target, MiEvent &e) {
     std::vector<QPointer<MiUI>> chain;
@@ -232,4 +235,6 @@ void Stage::drag(const QPointF &from, const QPointF &to, int steps) {
     release(to);
 }
 
-QImage Stage::grabImage() { return grab().toImage(); }
+QImage Stage::grabImage() {
+    return grab().toImage();
+}

@@ -17,9 +17,13 @@ ToolkitContext::ToolkitContext(int stageWidth, int stageHeight, bool iphone) {
     g_current = this;
 }
 
-ToolkitContext::~ToolkitContext() { g_current = m_previous; }
+ToolkitContext::~ToolkitContext() {
+    g_current = m_previous;
+}
 
-ToolkitContext *ToolkitContext::current() { return g_current; }
+ToolkitContext *ToolkitContext::current() {
+    return g_current;
+}
 
 ToolkitContext &ToolkitContext::require() {
     if (!g_current)

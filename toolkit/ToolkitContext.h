@@ -62,11 +62,25 @@ private:
 
 // Shortcuts on the current context, for widget code.
 namespace Mi {
-inline StageMetrics &metrics() { return ToolkitContext::require().metrics(); }
-inline double calW(double f) { return metrics().calW(f); }
-inline double calH(double f) { return metrics().calH(f); }
-inline int stageWidth() { return metrics().stageWidth; }
-inline int stageHeight() { return metrics().stageHeight; }
-inline bool isMove() { return metrics().isMove(); }
-inline Stage *stage() { return ToolkitContext::require().stage(); }
+inline StageMetrics &metrics() {
+    return ToolkitContext::require().metrics();
+}
+inline double calW(double f) {
+    return metrics().calW(f);
+}
+inline double calH(double f) {
+    return metrics().calH(f);
+}
+inline int stageWidth() {
+    return metrics().stageWidth;
+}
+inline int stageHeight() {
+    return metrics().stageHeight;
+}
+inline bool isMove() {
+    return metrics().isMove();
+}
+inline Stage *stage() {
+    return ToolkitContext::require().stage();
+}
 } // namespace Mi
