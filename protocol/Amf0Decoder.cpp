@@ -5,7 +5,7 @@
 namespace protocol {
 
 Amf0Decoder::Amf0Decoder(QByteArrayView data, DecodeLimits limits)
-    : m_in(data, "amf0", limits.maxExpandedBytes), m_limits(limits) {}
+    : m_in(data, "amf0", limits.maxExpandedBytes), m_limits(limits), m_objects(limits.maxDepth) {}
 
 void Amf0Decoder::resetTables() {
     m_objects.clear();
@@ -16,6 +16,7 @@ Result<QVariant> Amf0Decoder::read() {
     QVariant value;
     qsizetype weight = 0;
     m_in.clearError();
+    m_objects.resetDeepest();
     if (!readValue(value, weight, 1))
         return Result<QVariant>::failure(m_in.error());
     m_lastWeight = weight;
@@ -67,6 +68,7 @@ bool Amf0Decoder::readAmf3(QVariant &out, qsizetype &weight, int depth) {
     }
     out = std::move(value).value();
     weight = m_amf3->lastExpandedBytes();
+    m_objects.placed(depth, m_amf3->lastHeight());
     return true;
 }
 
@@ -75,10 +77,7 @@ bool Amf0Decoder::readValue(QVariant &out, qsizetype &weight, int depth) {
     if (!m_in.u8(marker))
         return false;
     weight = kNodeWeight;
-    const bool container = marker == amf0::Object || marker == amf0::EcmaArray ||
-                           marker == amf0::StrictArray || marker == amf0::TypedObject;
-    if (container && depth > m_limits.maxDepth)
-        return m_in.fail(QStringLiteral("nesting deeper than %1").arg(m_limits.maxDepth));
+    std::size_t slot;
 
     switch (marker) {
     case amf0::Number: {
@@ -123,7 +122,7 @@ bool Amf0Decoder::readValue(QVariant &out, qsizetype &weight, int depth) {
         return true;
     case amf0::Reference: {
         quint16 index;
-        return m_in.u16(index) && m_objects.get(index, m_in, out, weight);
+        return m_in.u16(index) && m_objects.get(index, depth, m_in, out, weight);
     }
     case amf0::Object:
     case amf0::EcmaArray:
@@ -138,9 +137,8 @@ bool Amf0Decoder::readValue(QVariant &out, qsizetype &weight, int depth) {
             if (!m_in.u16(nameLength) || !readUtf8(nameLength, className))
                 return false;
         }
-        const std::size_t slot = m_objects.open();
         QVariantMap map;
-        if (!readPairs(map, weight, depth))
+        if (!m_objects.open(depth, m_in, slot) || !readPairs(map, weight, depth))
             return false;
         out = map;
         m_objects.close(slot, out, weight);
@@ -148,9 +146,9 @@ bool Amf0Decoder::readValue(QVariant &out, qsizetype &weight, int depth) {
     }
     case amf0::StrictArray: {
         quint32 count;
-        if (!m_in.u32(count) || !m_in.checkCount(count, 1, "strict array"))
+        if (!m_in.u32(count) || !m_in.checkCount(count, 1, "strict array") ||
+            !m_objects.open(depth, m_in, slot))
             return false;
-        const std::size_t slot = m_objects.open();
         QVariantList list;
         list.reserve(count);
         for (quint32 i = 0; i < count; ++i) {

@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 
 namespace protocol {
@@ -43,7 +44,7 @@ QString keyText(const QVariant &key) {
 } // namespace
 
 Amf3Decoder::Amf3Decoder(QByteArrayView data, DecodeLimits limits)
-    : m_in(data, "amf3", limits.maxExpandedBytes), m_limits(limits) {}
+    : m_in(data, "amf3", limits.maxExpandedBytes), m_limits(limits), m_objects(limits.maxDepth) {}
 
 void Amf3Decoder::resetTables() {
     m_strings.clear();
@@ -55,16 +56,12 @@ Result<QVariant> Amf3Decoder::read() {
     QVariant value;
     qsizetype weight = 0;
     m_in.clearError();
+    m_objects.resetDeepest();
     if (!readValue(value, weight, m_baseDepth + 1))
         return Result<QVariant>::failure(m_in.error());
     m_lastWeight = weight;
+    m_lastHeight = std::max(0, m_objects.deepest() - m_baseDepth);
     return value;
-}
-
-bool Amf3Decoder::enter(int depth) {
-    if (depth > m_limits.maxDepth)
-        return m_in.fail(QStringLiteral("nesting deeper than %1").arg(m_limits.maxDepth));
-    return true;
 }
 
 bool Amf3Decoder::readU29(quint32 &out) {
@@ -109,11 +106,12 @@ bool Amf3Decoder::readUtf8Vr(QString &out, qsizetype &weight) {
     return true;
 }
 
-bool Amf3Decoder::readHeader(quint32 &header, bool &ref, QVariant &out, qsizetype &weight) {
+bool Amf3Decoder::readHeader(quint32 &header, bool &ref, QVariant &out, qsizetype &weight,
+                             int depth) {
     if (!readU29(header))
         return false;
     ref = !(header & 1);
-    return !ref || m_objects.get(header >> 1, m_in, out, weight);
+    return !ref || m_objects.get(header >> 1, depth, m_in, out, weight);
 }
 
 bool Amf3Decoder::readValue(QVariant &out, qsizetype &weight, int depth) {
@@ -159,7 +157,7 @@ bool Amf3Decoder::readValue(QVariant &out, qsizetype &weight, int depth) {
         quint32 header;
         bool ref;
         QByteArrayView bytes;
-        if (!readHeader(header, ref, out, weight))
+        if (!readHeader(header, ref, out, weight, depth))
             return false;
         if (ref)
             return true;
@@ -177,7 +175,7 @@ bool Amf3Decoder::readValue(QVariant &out, qsizetype &weight, int depth) {
         quint32 header;
         bool ref;
         double ms;
-        if (!readHeader(header, ref, out, weight))
+        if (!readHeader(header, ref, out, weight, depth))
             return false;
         if (ref)
             return true;
@@ -224,14 +222,14 @@ bool Amf3Decoder::readDynamicMembers(QVariantMap &map, qsizetype &weight, int de
 bool Amf3Decoder::readArray(QVariant &out, qsizetype &weight, int depth) {
     quint32 header;
     bool ref;
-    if (!readHeader(header, ref, out, weight))
+    if (!readHeader(header, ref, out, weight, depth))
         return false;
     if (ref)
         return true;
-    if (!enter(depth))
+    std::size_t slot;
+    if (!m_objects.open(depth, m_in, slot))
         return false;
     const quint32 count = header >> 1;
-    const std::size_t slot = m_objects.open();
 
     QVariantMap assoc;
     if (!readDynamicMembers(assoc, weight, depth) || !m_in.checkCount(count, 1, "array"))
@@ -292,14 +290,13 @@ bool Amf3Decoder::readObject(QVariant &out, qsizetype &weight, int depth) {
     quint32 header;
     bool ref;
     std::size_t traitIndex;
-    if (!readHeader(header, ref, out, weight))
+    if (!readHeader(header, ref, out, weight, depth))
         return false;
     if (ref)
         return true;
-    if (!enter(depth) || !readTraits(header, traitIndex))
+    std::size_t slot;
+    if (!m_objects.open(depth, m_in, slot) || !readTraits(header, traitIndex))
         return false;
-
-    const std::size_t slot = m_objects.open();
     const Trait trait = m_traits[traitIndex]; // a copy: members may add traits
     QVariantMap map;
     for (const QString &name : trait.members) {
@@ -321,14 +318,14 @@ bool Amf3Decoder::readVector(quint8 marker, QVariant &out, qsizetype &weight, in
     quint32 header;
     bool ref;
     quint8 fixedLength;
-    if (!readHeader(header, ref, out, weight))
+    if (!readHeader(header, ref, out, weight, depth))
         return false;
     if (ref)
         return true;
-    if (!enter(depth) || !m_in.u8(fixedLength))
+    std::size_t slot;
+    if (!m_objects.open(depth, m_in, slot) || !m_in.u8(fixedLength))
         return false;
     const quint32 count = header >> 1;
-    const std::size_t slot = m_objects.open();
 
     QVariantList list;
     if (marker == amf3::VectorObject) {
@@ -369,15 +366,16 @@ bool Amf3Decoder::readDictionary(QVariant &out, qsizetype &weight, int depth) {
     quint32 header;
     bool ref;
     quint8 weakKeys;
-    if (!readHeader(header, ref, out, weight))
+    if (!readHeader(header, ref, out, weight, depth))
         return false;
     if (ref)
         return true;
     const quint32 count = header >> 1;
     // A key and a value take at least two bytes.
-    if (!enter(depth) || !m_in.u8(weakKeys) || !m_in.checkCount(count, 2, "dictionary"))
+    std::size_t slot;
+    if (!m_objects.open(depth, m_in, slot) || !m_in.u8(weakKeys) ||
+        !m_in.checkCount(count, 2, "dictionary"))
         return false;
-    const std::size_t slot = m_objects.open();
     QVariantMap map;
     for (quint32 i = 0; i < count; ++i) {
         QVariant key, value;

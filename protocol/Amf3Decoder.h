@@ -51,6 +51,8 @@ public:
     // both encodings, and the expanded size estimate of the last value read.
     void setBaseDepth(int depth) { m_baseDepth = depth; }
     qsizetype lastExpandedBytes() const { return m_lastWeight; }
+    // Container levels of the last value read (0 for a value without members).
+    int lastHeight() const { return m_lastHeight; }
 
 private:
     struct Trait {
@@ -63,8 +65,7 @@ private:
     bool readU29(quint32 &out);
     bool readUtf8Vr(QString &out, qsizetype &weight);
     // Reads the U29 header of a complex value; ref is true when it was a reference (out set).
-    bool readHeader(quint32 &header, bool &ref, QVariant &out, qsizetype &weight);
-    bool enter(int depth);
+    bool readHeader(quint32 &header, bool &ref, QVariant &out, qsizetype &weight, int depth);
     bool readArray(QVariant &out, qsizetype &weight, int depth);
     bool readObject(QVariant &out, qsizetype &weight, int depth);
     bool readTraits(quint32 header, std::size_t &index);
@@ -76,6 +77,7 @@ private:
     DecodeLimits m_limits;
     int m_baseDepth = 0;
     qsizetype m_lastWeight = 0;
+    int m_lastHeight = 0;
     QList<QString> m_strings;
     ReferenceTable m_objects;
     std::vector<Trait> m_traits;

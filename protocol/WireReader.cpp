@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -76,13 +77,41 @@ QDateTime WireReader::dateFromMs(double ms) {
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ms)), Qt::UTC);
 }
 
-bool ReferenceTable::get(quint32 index, WireReader &in, QVariant &value, qsizetype &weight) const {
+bool ReferenceTable::open(int depth, WireReader &in, std::size_t &slot) {
+    if (depth > m_maxDepth)
+        return in.fail(QStringLiteral("nesting deeper than %1").arg(m_maxDepth));
+    slot = m_entries.size();
+    m_entries.push_back({{}, 0, 0, depth, m_deepest, false});
+    m_deepest = depth;
+    return true;
+}
+
+void ReferenceTable::close(std::size_t slot, const QVariant &value, qsizetype weight) {
+    Entry &entry = m_entries[slot];
+    entry.value = value;
+    entry.weight = weight;
+    entry.height = m_deepest - entry.depth + 1;
+    entry.complete = true;
+    m_deepest = std::max(entry.outerDeepest, m_deepest);
+}
+
+void ReferenceTable::placed(int depth, int height) {
+    if (height > 0)
+        m_deepest = std::max(m_deepest, depth + height - 1);
+}
+
+bool ReferenceTable::get(quint32 index, int depth, WireReader &in, QVariant &value,
+                         qsizetype &weight) {
     if (index >= m_entries.size())
         return in.fail(
             QStringLiteral("reference %1 beyond a table of %2").arg(index).arg(m_entries.size()));
     const Entry &entry = m_entries[index];
     if (!entry.complete)
         return in.fail(QStringLiteral("reference %1 to a value that contains it").arg(index));
+    if (entry.height > 0 && depth + entry.height - 1 > m_maxDepth)
+        return in.fail(
+            QStringLiteral("reference %1 nests deeper than %2").arg(index).arg(m_maxDepth));
+    placed(depth, entry.height);
     value = entry.value;
     weight = entry.weight;
     return true;

@@ -53,32 +53,44 @@ private:
     QString m_error;
 };
 
-// The complex values read so far, for references. A value is entered before its members
-// are read (so indices follow the writer's order) and completed afterwards; a reference to
-// an entry that is not complete is a cycle, which a QVariant tree cannot hold.
+// The complex values read so far, for references, and the nesting they make. A value is
+// entered before its members are read (so indices follow the writer's order) and closed
+// afterwards; a reference to an entry that is not closed is a cycle, which a QVariant tree
+// cannot hold. Each entry keeps its height, so that a reference cannot nest a value deeper
+// than the limit either (a shallow value referred to from deep inside another).
 class ReferenceTable {
 public:
-    std::size_t open() {
-        m_entries.push_back({});
-        return m_entries.size() - 1;
-    }
-    void close(std::size_t slot, const QVariant &value, qsizetype weight) {
-        m_entries[slot] = {value, weight, true};
-    }
+    explicit ReferenceTable(int maxDepth) : m_maxDepth(maxDepth) {}
+
+    // A container at depth (the top value is depth 1); fails beyond the depth limit.
+    bool open(int depth, WireReader &in, std::size_t &slot);
+    void close(std::size_t slot, const QVariant &value, qsizetype weight);
+    // A value without members (byte array, date, XML).
     void add(const QVariant &value, qsizetype weight) {
-        m_entries.push_back({value, weight, true});
+        m_entries.push_back({value, weight, 0, 0, 0, true});
     }
+    // The value of entry index placed at depth; fills value and weight, or fails on the reader.
+    bool get(quint32 index, int depth, WireReader &in, QVariant &value, qsizetype &weight);
+    // A value of the given height was placed at depth by other means (AMF3 inside AMF0).
+    void placed(int depth, int height);
+
+    // Deepest container level reached since resetDeepest.
+    int deepest() const { return m_deepest; }
+    void resetDeepest() { m_deepest = 0; }
     std::size_t size() const { return m_entries.size(); }
     void clear() { m_entries.clear(); }
-    // Fills value and weight, or fails on the reader.
-    bool get(quint32 index, WireReader &in, QVariant &value, qsizetype &weight) const;
 
 private:
     struct Entry {
         QVariant value;
         qsizetype weight = 0;
+        int height = 0;
+        int depth = 0; // while open: where it stands and the deepest level outside it
+        int outerDeepest = 0;
         bool complete = false;
     };
+    int m_maxDepth;
+    int m_deepest = 0;
     std::vector<Entry> m_entries;
 };
 

@@ -128,6 +128,13 @@ void TestAmf0::badInput_data() {
     row("unterminated object", hex("03 00 01 61 05"), "truncated");
     row("bad AMF3 after the switch", hex("11 12"), "amf3: unknown marker 0x12");
     row("trailing bytes", hex("05 05"), "1 bytes after the value");
+    row("reference that nests too deep",
+        hex("0a 00 00 00 02") + hex("0a 00 00 00 01").repeated(60) + hex("05") +
+            hex("0a 00 00 00 01").repeated(4) + hex("07 00 01"),
+        "reference 1 nests deeper than 64");
+    row("AMF3 value that nests too deep after a switch",
+        hex("0a 00 00 00 01").repeated(10) + hex("11") + hex("09 03 01").repeated(55) + hex("01"),
+        "amf3: nesting deeper than 64");
     row("65 nested arrays", hex("0a 00 00 00 01").repeated(65) + hex("05"),
         "nesting deeper than 64");
     row("60 AMF0 and 5 AMF3 levels",

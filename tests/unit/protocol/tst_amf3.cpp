@@ -28,6 +28,7 @@ private slots:
     void badInput();
     void nestingLimit();
     void referenceBombIsRefused();
+    void referenceCannotNestDeeper();
     void prefixIgnoresTrailingBytes();
     void chatRecordRoundTripAndJson();
     void tablesCarryAcrossValues();
@@ -238,6 +239,20 @@ void TestAmf3::referenceBombIsRefused() {
     const auto decoded = amf3::decode(big);
     QVERIFY(!decoded.ok());
     QVERIFY2(decoded.error().contains("expands beyond"), qPrintable(decoded.error()));
+}
+
+void TestAmf3::referenceCannotNestDeeper() {
+    // [A, B]: A is 60 nested arrays, B holds a reference to A k levels down. The reference puts
+    // A's 60 levels below depth k + 2.
+    auto bytes = [](int k) {
+        return hex("09 05 01") + hex("09 03 01").repeated(60) + hex("01") +
+               hex("09 03 01").repeated(k) + hex("09 02");
+    };
+    QVERIFY(amf3::decode(bytes(3)).ok()); // deepest level 2 + 3 + 60 - 1 = 64
+    const auto decoded = amf3::decode(bytes(4));
+    QVERIFY(!decoded.ok());
+    QVERIFY2(decoded.error().contains("reference 1 nests deeper than 64"),
+             qPrintable(decoded.error()));
 }
 
 void TestAmf3::prefixIgnoresTrailingBytes() {
