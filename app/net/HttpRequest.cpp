@@ -1,0 +1,130 @@
+#include "HttpRequest.h"
+
+#include "shell/AppConfig.h"
+#include "shell/AppContext.h"
+#include "shell/CommonFunc.h"
+#include "shell/Debug.h"
+#include "shell/Global.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <memory>
+
+namespace {
+
+struct HttpState {
+    int timeoutMs = HttpRequest::DefaultTimeoutMs;
+    std::unique_ptr<QNetworkAccessManager> network;
+};
+
+bool isPasswordField(const QString &name) {
+    return name == QLatin1String("pass") || name == QLatin1String("opass") ||
+           name == QLatin1String("npass");
+}
+
+QByteArray formBody(const QVariantMap &fields) {
+    QByteArray body;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (!body.isEmpty())
+            body += '&';
+        // Every reserved character encoded, so that "+" and "&" in values survive.
+        body += QUrl::toPercentEncoding(it.key()) + '=' +
+                QUrl::toPercentEncoding(it.value().toString());
+    }
+    return body;
+}
+
+} // namespace
+
+QString HttpRequest::signature(qint64 time, const QString &key) {
+    const QByteArray text = key.toUtf8() + '|' + QByteArray::number(time) + '|' + key.toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+}
+
+QString HttpRequest::traceLine(const QUrl &url, const QVariantMap &fields) {
+    QString line = url.toString() + QLatin1Char('?');
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        line += it.key() + QLatin1Char('=');
+        if (!isPasswordField(it.key()))
+            line += it.value().toString();
+        line += QLatin1Char('&');
+    }
+    return line;
+}
+
+void HttpRequest::setTimeout(int msecs) {
+    AppContext::get<HttpState>().timeoutMs = msecs;
+}
+
+int HttpRequest::timeout() {
+    return AppContext::get<HttpState>().timeoutMs;
+}
+
+QNetworkAccessManager &HttpRequest::network() {
+    HttpState &state = AppContext::get<HttpState>();
+    if (!state.network)
+        state.network = std::make_unique<QNetworkAccessManager>();
+    return *state.network;
+}
+
+HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args, Callback callback,
+                               bool showLoading) {
+    const QUrl url(AppConfig::current().apiUrl + action);
+    QVariantMap fields = args;
+    const qint64 time = CommonFunc::nowToUnix();
+    fields.insert(QStringLiteral("s_time"), time);
+    fields.insert(QStringLiteral("s_sign"), signature(time, AppConfig::current().apiKey));
+    Debug::out(traceLine(url, fields));
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    // The platform's client would otherwise wait for ever on a server that never answers.
+    request.setTransferTimeout(timeout());
+    QNetworkAccessManager &manager = network();
+    auto *self =
+        new HttpRequest(manager.post(request, formBody(fields)), std::move(callback), &manager);
+    if (showLoading)
+        Global::showMsg(QStringLiteral("加载中..."));
+    return self;
+}
+
+HttpRequest::HttpRequest(QNetworkReply *reply, Callback callback, QObject *parent)
+    : QObject(parent), m_reply(reply), m_callback(std::move(callback)) {
+    m_reply->setParent(this);
+    connect(m_reply, &QNetworkReply::finished, this, &HttpRequest::onFinished);
+}
+
+HttpRequest::~HttpRequest() {
+    // A reply dropped with the application object must not call back into a half-gone request.
+    if (m_reply)
+        m_reply->disconnect(this);
+}
+
+void HttpRequest::onFinished() {
+    const QUrl url = m_reply->url();
+    if (m_reply->error() != QNetworkReply::NoError) {
+        const bool timedOut = m_reply->error() == QNetworkReply::OperationCanceledError;
+        Debug::out(timedOut ? QStringLiteral("http timed out") : QStringLiteral("http failed"),
+                   url.toString(), m_reply->errorString());
+    } else {
+        Global::hideMsg();
+        QJsonParseError error{};
+        const QByteArray body = m_reply->readAll();
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            Debug::out(QStringLiteral("http answer is not a JSON object"), url.toString(),
+                       QString::fromUtf8(body.left(512)));
+        } else {
+            const QJsonObject result = doc.object();
+            Debug::out(result);
+            if (m_callback)
+                m_callback(result);
+        }
+    }
+    emit handled();
+    deleteLater();
+}

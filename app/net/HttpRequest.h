@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One signed action of the platform's HTTP API: a form-encoded POST to API_URL + action with
+// s_time and s_sign added, whose JSON answer goes to the callback. Transport failures, time-outs
+// and answers that are not a JSON object reach the debug output only, never the callback.
+class HttpRequest : public QObject {
+    Q_OBJECT
+
+public:
+    using Callback = std::function<void(const QJsonObject &result)>;
+    static constexpr int DefaultTimeoutMs = 30000;
+
+    // Sends the action and returns at once. The returned request lives until its answer or
+    // failure has been handled, then deletes itself (watch handled() or destroyed()).
+    static HttpRequest *post(const QString &action, const QVariantMap &args, Callback callback,
+                             bool showLoading = true);
+
+    // The lower-case hex MD5 of key|time|key.
+    static QString signature(qint64 time, const QString &key);
+    // The debug form of a request: url?name=value&... with the password fields' values left out.
+    static QString traceLine(const QUrl &url, const QVariantMap &fields);
+
+    // How long a request may take before it counts as a transport failure.
+    static void setTimeout(int msecs);
+    static int timeout();
+
+    // The one network access manager of the application object.
+    static QNetworkAccessManager &network();
+
+    ~HttpRequest() override;
+
+signals:
+    // The answer or the failure has been handled (callback run, or not, as the case was).
+    void handled();
+
+private:
+    HttpRequest(QNetworkReply *reply, Callback callback, QObject *parent);
+    void onFinished();
+
+    QPointer<QNetworkReply> m_reply;
+    Callback m_callback;
+};

@@ -1,0 +1,214 @@
+#include "DataManager.h"
+
+#include "AppContext.h"
+#include "Debug.h"
+#include "GUID.h"
+#include "ShareObjectManager.h"
+#include "shell/Global.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+struct DataState {
+    QJsonArray classData;
+    std::optional<QJsonArray> studentData;
+    std::optional<QJsonArray> friendData;
+    std::optional<QJsonArray> attendanceData;
+    QMap<QString, QJsonArray> groupData;
+    DataManager::Conversations user;
+    DataManager::Conversations group;
+};
+
+DataState &data() {
+    return AppContext::get<DataState>();
+}
+
+const QString UserKey = QStringLiteral("ChatMessageUser");
+const QString GroupKey = QStringLiteral("ChatMessageGroup");
+
+// The canonical text of an id: numbers and numeric text meet in one form.
+std::optional<QString> idText(const QJsonValue &id) {
+    double number = 0;
+    bool numeric = false;
+    if (id.isDouble()) {
+        number = id.toDouble();
+        numeric = true;
+    } else if (id.isString()) {
+        const QString text = id.toString().trimmed();
+        number = text.toDouble(&numeric);
+        if (!numeric)
+            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    } else {
+        return std::nullopt;
+    }
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<QJsonObject> firstWhere(const QJsonArray &list, const QString &field,
+                                      const QJsonValue &id) {
+    for (const QJsonValue &row : list) {
+        const QJsonObject record = row.toObject();
+        if (DataManager::sameId(record.value(field), id))
+            return record;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> loginMobile() {
+    const QVariantMap &user = Global::v_loginUser();
+    if (user.isEmpty())
+        return std::nullopt;
+    return user.value(QStringLiteral("mobile")).toString();
+}
+
+void save(const QString &prefix, const DataManager::Conversations &map) {
+    const std::optional<QString> mobile = loginMobile();
+    if (!mobile) {
+        Debug::out(QStringLiteral("chat history not saved: nobody is logged in"));
+        return;
+    }
+    QJsonObject json;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        json.insert(it.key(), it.value());
+    ShareObjectManager::update(
+        prefix + *mobile, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+}
+
+QString add(DataManager::Conversations &map, const QString &prefix, const QString &key,
+            QJsonObject msg) {
+    const QString guid = GUID::create();
+    msg.insert(QStringLiteral("guid"), guid);
+    QJsonArray &list = map[key];
+    list.append(msg);
+    while (list.size() > DataManager::MaxMessages)
+        list.removeFirst();
+    save(prefix, map);
+    return guid;
+}
+
+// A stored history that is not valid JSON is treated as absent.
+void load(const QString &prefix, DataManager::Conversations &map) {
+    const QString mobile = *loginMobile();
+    const QVariant stored = ShareObjectManager::read(prefix + mobile);
+    if (stored.isNull())
+        return;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        Debug::out(QStringLiteral("stored chat history unreadable, starting empty"), prefix,
+                   error.errorString());
+        return;
+    }
+    DataManager::Conversations loaded;
+    const QJsonObject json = doc.object();
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (it.value().isArray())
+            loaded.insert(it.key(), it.value().toArray());
+    map = loaded;
+}
+
+} // namespace
+
+QJsonArray &DataManager::classData() {
+    return data().classData;
+}
+std::optional<QJsonArray> &DataManager::studentData() {
+    return data().studentData;
+}
+std::optional<QJsonArray> &DataManager::friendData() {
+    return data().friendData;
+}
+std::optional<QJsonArray> &DataManager::attendanceData() {
+    return data().attendanceData;
+}
+QMap<QString, QJsonArray> &DataManager::groupData() {
+    return data().groupData;
+}
+const DataManager::Conversations &DataManager::ChatMessageUser() {
+    return data().user;
+}
+const DataManager::Conversations &DataManager::ChatMessageGroup() {
+    return data().group;
+}
+
+void DataManager::init() {
+    data() = DataState{};
+}
+
+bool DataManager::sameId(const QJsonValue &a, const QJsonValue &b) {
+    const std::optional<QString> left = idText(a);
+    return left && left == idText(b);
+}
+
+QString DataManager::groupKey(const QJsonValue &groupId) {
+    return QStringLiteral("g") + idText(groupId).value_or(QString());
+}
+
+std::optional<QJsonObject> DataManager::getStudentById(const QJsonValue &id) {
+    const auto &list = data().studentData;
+    return list ? firstWhere(*list, QStringLiteral("id"), id) : std::nullopt;
+}
+
+std::optional<QJsonObject> DataManager::getfriendDataData(const QJsonValue &id) {
+    const auto &list = data().friendData;
+    return list ? firstWhere(*list, QStringLiteral("id"), id) : std::nullopt;
+}
+
+std::optional<QJsonObject> DataManager::getAttendanceData(const QString &date) {
+    const auto &list = data().attendanceData;
+    if (!list)
+        return std::nullopt;
+    for (const QJsonValue &row : *list)
+        if (row.toObject().value(QStringLiteral("key")).toString() == date)
+            return row.toObject();
+    return std::nullopt;
+}
+
+std::optional<QJsonObject> DataManager::getClassObj(const QJsonValue &cid) {
+    return firstWhere(data().classData, QStringLiteral("cid"), cid);
+}
+
+QString DataManager::addChatMessageUser(const QString &username, QJsonObject msg) {
+    return add(data().user, UserKey, username, std::move(msg));
+}
+
+QString DataManager::addChatMessageGroup(const QJsonValue &groupId, QJsonObject msg) {
+    return add(data().group, GroupKey, groupKey(groupId), std::move(msg));
+}
+
+QJsonArray DataManager::getChatMessageUser(const QString &username) {
+    return data().user.value(username);
+}
+
+QJsonArray DataManager::getChatMessageGroup(const QJsonValue &groupId) {
+    return data().group.value(groupKey(groupId));
+}
+
+void DataManager::loadChatData() {
+    if (!loginMobile())
+        return;
+    load(UserKey, data().user);
+    load(GroupKey, data().group);
+}
+
+void DataManager::updateChatMsg(const QJsonValue &groupId, const QString &username,
+                                const QString &guid, const QString &content) {
+    const bool oneToOne = sameId(groupId, 0) || !idText(groupId);
+    Conversations &map = oneToOne ? data().user : data().group;
+    const QString key = oneToOne ? username : groupKey(groupId);
+    auto it = map.find(key);
+    if (it == map.end())
+        return;
+    QJsonArray &list = it.value();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        QJsonObject msg = list.at(i).toObject();
+        if (msg.value(QStringLiteral("guid")).toString() != guid)
+            continue;
+        msg.insert(QStringLiteral("Content"), content);
+        list.replace(i, msg);
+        // Saved now: a picture's address must not wait for the next message.
+        save(oneToOne ? UserKey : GroupKey, map);
+        return;
+    }
+}

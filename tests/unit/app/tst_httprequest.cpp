@@ -1,0 +1,206 @@
+#include "DebugLogCapture.h"
+#include "LoopbackHttpServer.h"
+#include "net/HttpRequest.h"
+#include "shell/AppContext.h"
+#include "shell/CommonFunc.h"
+#include "shell/Global.h"
+#include "shell/LoadingUI.h"
+#include "toolkit/MiText.h"
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 Now = 1449849600; // a fixed clock, so that the signature is known
+const QString Key = QStringLiteral("test-signing-key");
+
+QString md5(const QString &text) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// The application pointed at the loopback server through its INI file.
+struct Client {
+    explicit Client(const LoopbackHttpServer &server) : context(options(server)) {
+        CommonFunc::setClock([] { return Now * 1000 + 200; });
+        Global::createStage(540, 960); // the message overlay lives on the display
+    }
+    AppContext::Options options(const LoopbackHttpServer &server) {
+        const QString ini = dir.path() + QStringLiteral("/kidlark.ini");
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("[server]\ndomain=%1\napi_key=%2\n")
+                    .arg(server.baseUrl(), Key)
+                    .toUtf8());
+        f.close();
+        return AppContext::Options{dir.path(), ini};
+    }
+    QTemporaryDir dir;
+    AppContext context;
+};
+
+// Posts and waits until the request has been handled; true when the callback ran.
+bool postAndWait(const QString &action, const QVariantMap &args, QJsonObject *result = nullptr,
+                 bool showLoading = true) {
+    bool called = false;
+    HttpRequest *request = HttpRequest::post(
+        action, args,
+        [&](const QJsonObject &answer) {
+            called = true;
+            if (result)
+                *result = answer;
+        },
+        showLoading);
+    QSignalSpy handled(request, &HttpRequest::handled);
+    [&] { QVERIFY(handled.wait(10000)); }();
+    return called;
+}
+
+bool overlayShows(const QString &text) {
+    LoadingUI *overlay = Global::loadingUI();
+    return overlay && overlay->scene() && overlay->label()->text() == text;
+}
+
+// Hiding takes the overlay off the display.
+bool overlayHidden() {
+    return !Global::loadingUI() || !Global::loadingUI()->scene();
+}
+
+} // namespace
+
+class TestHttpRequest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signsEveryRequest_data() {
+        QTest::addColumn<QVariantMap>("args");
+        QTest::addColumn<QVariantMap>("sent"); // besides s_time and s_sign
+        QTest::newRow("no fields") << QVariantMap() << QVariantMap();
+        QTest::newRow("typed fields")
+            << QVariantMap{{"sid", 3}, {"flag", true}, {"title", "班级 a+b&c=d"}}
+            << QVariantMap{{"sid", "3"}, {"flag", "true"}, {"title", "班级 a+b&c=d"}};
+        QTest::newRow("caller's signature replaced")
+            << QVariantMap{{"s_time", 1}, {"s_sign", "forged"}, {"id", 9}}
+            << QVariantMap{{"id", "9"}};
+    }
+    void signsEveryRequest() {
+        QFETCH(QVariantMap, args);
+        QFETCH(QVariantMap, sent);
+        LoopbackHttpServer server;
+        server.answer(200, "{\"status\":1,\"msg\":\"ok\",\"data\":{\"n\":[1,2]}}");
+        Client client(server);
+
+        QJsonObject result;
+        QVERIFY(postAndWait(QStringLiteral("getNoticeList"), args, &result));
+        QCOMPARE(result.value("status").toInt(), 1);
+        QCOMPARE(result.value("data").toObject().value("n").toArray().size(), 2);
+
+        QCOMPARE(server.requests().size(), 1);
+        const LoopbackHttpServer::Request &request = server.requests().first();
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QByteArray("/App/getNoticeList"));
+        QVERIFY(
+            request.headers.value("content-type").startsWith("application/x-www-form-urlencoded"));
+        QHash<QString, QString> expected;
+        for (auto it = sent.begin(); it != sent.end(); ++it)
+            expected.insert(it.key(), it.value().toString());
+        expected.insert("s_time", QString::number(Now));
+        expected.insert("s_sign", md5(Key + "|" + QString::number(Now) + "|" + Key));
+        QCOMPARE(request.form(), expected);
+    }
+
+    void signatureDependsOnTheSecondOnly() {
+        QCOMPARE(HttpRequest::signature(Now, Key), md5(Key + "|1449849600|" + Key));
+        QCOMPARE(HttpRequest::signature(Now, Key), HttpRequest::signature(Now, Key));
+        QVERIFY(HttpRequest::signature(Now, Key) != HttpRequest::signature(Now + 1, Key));
+    }
+
+    void traceLeavesOutPasswords_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("pass") << "pass";
+        QTest::newRow("opass") << "opass";
+        QTest::newRow("npass") << "npass";
+    }
+    void traceLeavesOutPasswords() {
+        QFETCH(QString, field);
+        LoopbackHttpServer server;
+        server.answer(200, "{\"status\":1}");
+        Client client(server);
+        DebugLogCapture log;
+        const QString secret = QStringLiteral("0cc175b9c0f1b6a831c399e269772661");
+        QVERIFY(postAndWait(QStringLiteral("login"), {{field, secret}, {"user", "teacher1"}}));
+        QVERIFY(!log.contains(secret));
+        QVERIFY(log.contains(server.baseUrl() + "/App/login?" + field + "=&"));
+        QVERIFY(log.contains(QStringLiteral("user=teacher1&")));
+        QCOMPARE(server.requests().first().form().value(field), secret); // still sent
+    }
+
+    void loadingMessageAndAnswer() {
+        LoopbackHttpServer server;
+        server.answer(200, "{\"status\":0,\"msg\":\"密码错误\"}");
+        Client client(server);
+        bool called = false;
+        HttpRequest *request = HttpRequest::post(QStringLiteral("login"), {},
+                                                 [&](const QJsonObject &) { called = true; });
+        QVERIFY(overlayShows(QStringLiteral("加载中...")));
+        QSignalSpy handled(request, &HttpRequest::handled);
+        QVERIFY(handled.wait(10000));
+        QVERIFY(called);
+        QVERIFY(overlayHidden());
+    }
+
+    void withoutLoadingStillHidesTheOverlay() {
+        LoopbackHttpServer server;
+        server.answer(200, "{\"status\":1}");
+        Client client(server);
+        Global::showMsg(QStringLiteral("其他消息"));
+        bool called = false;
+        HttpRequest *request = HttpRequest::post(
+            QStringLiteral("getPushList"), {}, [&](const QJsonObject &) { called = true; }, false);
+        QVERIFY(overlayShows(QStringLiteral("其他消息")));
+        QSignalSpy handled(request, &HttpRequest::handled);
+        QVERIFY(handled.wait(10000));
+        QVERIFY(called);
+        QVERIFY(overlayHidden());
+    }
+
+    void failuresReachNoCallback_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("not JSON") << "html"
+                                  << "not a JSON object";
+        QTest::newRow("JSON but not an object") << "array"
+                                                << "not a JSON object";
+        QTest::newRow("server error") << "500"
+                                      << "http failed";
+        QTest::newRow("never answers") << "silent"
+                                       << "http timed out";
+        QTest::newRow("nobody listening") << "closed"
+                                          << "http failed";
+    }
+    void failuresReachNoCallback() {
+        QFETCH(QString, kind);
+        QFETCH(QString, logged);
+        auto server = std::make_unique<LoopbackHttpServer>();
+        if (kind == "html")
+            server->answer(200, "<html>Service Unavailable</html>", "text/html");
+        else if (kind == "array")
+            server->answer(200, "[1,2]");
+        else if (kind == "500")
+            server->answer(500, "{\"status\":1}");
+        else if (kind == "silent")
+            server->neverAnswer();
+        Client client(*server);
+        if (kind == "closed")
+            server.reset(); // the port is free again: the connection is refused
+        HttpRequest::setTimeout(200);
+        DebugLogCapture log;
+        QVERIFY(!postAndWait(QStringLiteral("getSduteList"), {{"sid", 1}}));
+        QVERIFY2(log.contains(logged), qPrintable(log.all()));
+    }
+};
+
+QTEST_MAIN(TestHttpRequest)
+#include "tst_httprequest.moc"
