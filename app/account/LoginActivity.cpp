@@ -1,0 +1,7 @@
+#include "LoginActivity.h"
+
+LoginActivity::LoginActivity() : BaseActivity() {}
+
+void LoginActivity::init() {
+    BaseActivity::init();
+}

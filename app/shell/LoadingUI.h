@@ -1,0 +1,26 @@
+#pragma once
+
+#include "toolkit/MiUI.h"
+
+#include <QTimer>
+
+class MiText;
+
+// The message overlay: one dark rounded box near the bottom of the screen with one white
+// text. A new message replaces the one shown. Only Global uses it.
+class LoadingUI : public MiUI {
+    Q_OBJECT
+public:
+    LoadingUI();
+
+    // On top of everything; with autoClose it hides itself after ShellTimings::msgAutoCloseMs.
+    void show(const QString &text, bool autoClose = true);
+    void hide();
+
+    MiText *label() const { return m_text; }
+    bool autoClosePending() const { return m_autoClose.isActive(); }
+
+private:
+    MiText *m_text = nullptr;
+    QTimer m_autoClose;
+};
