@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlatformServer.h"
+#include "server/PlatformServer.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,5 +1,5 @@
-#include "Database.h"
 #include "ServerFixture.h"
+#include "server/Database.h"
 
 #include <QDate>
 #include <QDateTime>
