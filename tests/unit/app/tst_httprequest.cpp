@@ -200,6 +200,23 @@ private slots:
         QVERIFY(!postAndWait(QStringLiteral("getSduteList"), {{"sid", 1}}));
         QVERIFY2(log.contains(logged), qPrintable(log.all()));
     }
+
+    void applicationGoneBeforeTheAnswer() {
+        LoopbackHttpServer server;
+        server.neverAnswer();
+        QSignalSpy received(&server, &LoopbackHttpServer::requestReceived);
+        bool called = false;
+        {
+            Client client(server);
+            HttpRequest::post(QStringLiteral("getPushList"), {},
+                              [&](const QJsonObject &) { called = true; });
+            QVERIFY(received.wait(10000));
+        }
+        // The request went with the application object: nothing may call back now.
+        server.answer(200, "{}");
+        QCoreApplication::processEvents();
+        QVERIFY(!called);
+    }
 };
 
 QTEST_MAIN(TestHttpRequest)
