@@ -33,6 +33,7 @@ private slots:
     void pushTokenNeedsBasicAuth();
 
     void versionFileIsTheConfiguredText();
+    void amfGatewayRefusesWhatIsNoAmf();
     void webPages_data();
     void webPages();
 
@@ -255,6 +256,16 @@ void tst_HttpEndpoints::versionFileIsTheConfiguredText() {
     const ServerFixture::Reply reply = m_fixture.get("/version.txt");
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.body, QByteArray("V1.0.2\n"));
+}
+
+void tst_HttpEndpoints::amfGatewayRefusesWhatIsNoAmf() {
+    const ServerFixture::Reply reply =
+        m_fixture.send("POST", m_fixture.url("/AMF.aspx"), QByteArray("not amf at all"),
+                       {{"Content-Type", "application/x-amf"}});
+    QCOMPARE(reply.status, 400);
+    // Other verbs and unknown paths are simply not there.
+    QCOMPARE(m_fixture.get("/AMF.aspx").status, 404);
+    QCOMPARE(m_fixture.get("/nothing/here").status, 404);
 }
 
 void tst_HttpEndpoints::webPages_data() {
