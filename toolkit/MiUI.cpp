@@ -60,6 +60,13 @@ void MiUI::setBorderColor(int color) {
     update();
 }
 
+void MiUI::setBorder(int color, int thickness, qreal ellipse) {
+    _borderColor = color < 0 ? -1 : color;
+    _borderThickness = thickness;
+    _ellipse = ellipse;
+    update();
+}
+
 QRectF MiUI::paintedRect() const {
     return QRectF(0, 0, m_painted.w, m_painted.h);
 }

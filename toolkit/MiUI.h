@@ -35,6 +35,8 @@ public:
     void setSize(qreal w, qreal h);
     void setBackground(int color);
     void setBorderColor(int color);
+    // Border colour, thickness and corner size (pixels) at once, then paints again.
+    void setBorder(int color, int thickness, qreal ellipse);
     int bgColor() const { return _bgColor; }
     int borderColor() const { return _borderColor; }
     int borderThickness() const { return _borderThickness; }

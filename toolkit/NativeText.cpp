@@ -182,13 +182,16 @@ void NativeText::layout() {
     if (st)
         st->setGeometry(m_viewport);
 
-    // The outline, drawn by the node itself.
-    MiUI::_bgColor = -1;
-    MiUI::_borderColor = _borderThickness > 0 ? int(_borderColor & 0xFFFFFF) : -1;
-    MiUI::_borderThickness = int(_borderThickness);
-    MiUI::_ellipse = _borderCornerSize;
-    MiUI::setSize(qreal(_width) - _borderThickness, _height);
-    MiUI::update();
+    // The outline goes around the field, which sits at (x, y) of the display root; drawn
+    // at the node's own origin it would be offset again by the parent's position.
+    if (!m_outline) {
+        m_outline = new MiUI(0, 0, -1, -1, 1, 0, 1, this);
+        markPart(m_outline);
+    }
+    m_outline->setPos(mapFromScene(QPointF(m_x, m_y)));
+    m_outline->setSize(qreal(_width) - _borderThickness, _height);
+    m_outline->setBorder(_borderThickness > 0 ? int(_borderColor & 0xFFFFFF) : -1,
+                         int(_borderThickness), _borderCornerSize);
 }
 
 void NativeText::applyFont() {

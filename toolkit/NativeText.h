@@ -95,6 +95,8 @@ public:
     void freeze();
     void unfreeze();
     bool isFrozen() const { return snapshot != nullptr; }
+    // The border drawn around the field (paints nothing without a border).
+    const MiUI *outline() const { return m_outline; }
 
     qreal lineHeight() const { return m_lineHeight; }
     QRect viewportRect() const { return m_viewport; }
@@ -149,4 +151,5 @@ private:
     QString m_softKeyboardType = QStringLiteral("default");
     bool m_enforcing = false;
     MiEventTarget m_fieldListeners;
+    MiUI *m_outline = nullptr;
 };
