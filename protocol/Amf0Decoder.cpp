@@ -51,7 +51,7 @@ bool Amf0Decoder::readPairs(QVariantMap &map, qsizetype &weight, int depth) {
         if (!readValue(value, valueWeight, depth + 1) ||
             !m_in.grow(weight, kNodeWeight + key.size() + valueWeight))
             return false;
-        map.insert(key, value);
+        map.insert(map.cend(), key, value); // writers mostly send keys in order
     }
 }
 

@@ -215,7 +215,7 @@ bool Amf3Decoder::readDynamicMembers(QVariantMap &map, qsizetype &weight, int de
         if (!readValue(value, valueWeight, depth + 1) || !m_in.grow(weight, keyWeight) ||
             !m_in.grow(weight, valueWeight))
             return false;
-        map.insert(key, value);
+        map.insert(map.cend(), key, value); // writers mostly send keys in order
     }
 }
 
@@ -305,7 +305,7 @@ bool Amf3Decoder::readObject(QVariant &out, qsizetype &weight, int depth) {
         if (!readValue(value, valueWeight, depth + 1) ||
             !m_in.grow(weight, kNodeWeight + name.size() + valueWeight))
             return false;
-        map.insert(name, value);
+        map.insert(map.cend(), name, value);
     }
     if (trait.dynamic && !readDynamicMembers(map, weight, depth))
         return false;
