@@ -1,0 +1,7 @@
+#include "ChatEvents.h"
+
+#include "shell/AppContext.h"
+
+ChatEvents &ChatEvents::instance() {
+    return AppContext::get<ChatEvents>();
+}

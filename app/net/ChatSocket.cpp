@@ -1,0 +1,114 @@
+#include "ChatSocket.h"
+
+#include "ChatCommand.h"
+#include "ChatEvents.h"
+#include "ChatOutbox.h"
+#include "SocketAliveManager.h"
+#include "socket/ClientTcpSocket.h"
+
+#include "shell/AppContext.h"
+#include "shell/Debug.h"
+
+#include <QSet>
+#include <memory>
+
+namespace {
+
+struct ChatSocketState {
+    std::unique_ptr<ChatCommand> command;
+    std::unique_ptr<ClientTcpSocket> client;
+    // Outbox entries written to the current client whose bytes have not all left yet.
+    QSet<QString> underWay;
+};
+
+ChatSocketState &state() {
+    return AppContext::get<ChatSocketState>();
+}
+
+void onLineWritten(const QString &id) {
+    state().underWay.remove(id);
+    const ChatOutbox::Entry entry = ChatOutbox::remove(id);
+    for (const QString &guid : entry.guids)
+        emit ChatEvents::instance().messageSent(guid);
+}
+
+} // namespace
+
+void ChatSocket::connect(const QString &uri, quint16 port) {
+    ChatSocketState &s = state();
+    if (!s.command)
+        s.command = std::make_unique<ChatCommand>();
+    if (s.client) {
+        // The old client may be the one whose event brought us here.
+        ClientTcpSocket *old = s.client.release();
+        old->disconnect();
+        old->close();
+        old->deleteLater();
+    }
+    s.underWay.clear();
+    s.client = std::make_unique<ClientTcpSocket>(s.command.get());
+    QObject::connect(s.client.get(), &ClientTcpSocket::lineWritten, s.client.get(), &onLineWritten);
+    s.client->connect(uri, port);
+}
+
+void ChatSocket::send(const QVariantList &list, const QStringList &guids) {
+    ChatSocketState &s = state();
+    if (list.isEmpty())
+        return;
+    if (list.first().toInt() != CommandMessage) {
+        if (s.client)
+            s.client->sendArray(list);
+        return;
+    }
+    ChatOutbox::add(list, guids);
+    if (connected()) {
+        sendOutbox();
+        return;
+    }
+    Debug::out(QStringLiteral("chat message kept until the connection is back"));
+    for (const QString &guid : guids)
+        emit ChatEvents::instance().messageQueued(guid);
+}
+
+bool ChatSocket::connected() {
+    const ChatSocketState &s = state();
+    return s.client && s.client->connected();
+}
+
+void ChatSocket::close() {
+    ChatSocketState &s = state();
+    if (!s.client)
+        return;
+    if (s.client->connecting()) {
+        // The attempt would log the previous user in; the keeper may try again at once.
+        s.client->close();
+        SocketAliveManager::setConnecting(false);
+    } else if (s.client->connected()) {
+        s.client->close();
+    }
+    s.underWay.clear();
+}
+
+bool ChatSocket::isPending(const QString &guid) {
+    return ChatOutbox::isPending(guid);
+}
+
+void ChatSocket::sendOutbox() {
+    ChatSocketState &s = state();
+    for (const ChatOutbox::Entry &entry : ChatOutbox::entries()) {
+        if (!connected())
+            return;
+        if (s.underWay.contains(entry.id))
+            continue;
+        s.underWay.insert(entry.id);
+        s.client->sendArray(entry.params, entry.id);
+    }
+}
+
+ClientTcpSocket *ChatSocket::client() {
+    return state().client.get();
+}
+
+ChatCommand *ChatSocket::command() {
+    return state().command.get();
+}
