@@ -8,6 +8,8 @@
 namespace protocol::zlib {
 
 QByteArray compress(QByteArrayView data, int level) {
+    if (data.size() > qsizetype(UINT_MAX))
+        return {};
     z_stream zs{};
     if (deflateInit(&zs, level) != Z_OK)
         return {};

@@ -58,6 +58,7 @@ void TestAmf0::encodeVectors_data() {
     row("true", true, "01 01");
     row("string", QStringLiteral("ab"), "02 00 02 61 62");
     row("object", QVariantMap{{"a", 1}}, "03 00 01 61 00 3f f0 00 00 00 00 00 00 00 00 09");
+    row("hash", QVariantHash{{"a", 1}}, "03 00 01 61 00 3f f0 00 00 00 00 00 00 00 00 09");
     row("null", QVariant(), "05");
     row("strict array", QVariantList{1, "a"},
         "0a 00 00 00 02 00 3f f0 00 00 00 00 00 00 02 00 01 61");

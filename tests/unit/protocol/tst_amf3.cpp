@@ -72,6 +72,8 @@ void TestAmf3::encodeVectors_data() {
     row("string list", QStringList{"x"}, "09 03 01 06 03 78");
     row("map", QVariantMap{{"a", 1}}, "0a 0b 01 03 61 04 01 01");
     row("empty map", QVariantMap{}, "0a 0b 01 01");
+    row("hash", QVariantHash{{"a", 1}}, "0a 0b 01 03 61 04 01 01");
+    row("json object", QJsonObject{{"a", 1}}, "0a 0b 01 03 61 04 01 01");
     row("second object uses a trait reference and key references",
         QVariantList{QVariantMap{{"a", 1}}, QVariantMap{{"b", "a"}}},
         "09 05 01 0a 0b 01 03 61 04 01 01 0a 01 03 62 06 00 01");
