@@ -1,0 +1,77 @@
+#include "SmsRequest.h"
+
+#include "HttpRequest.h"
+
+#include "shell/AppConfig.h"
+#include "shell/CommonFunc.h"
+#include "shell/Debug.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+
+QString md5(const QString &text) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+} // namespace
+
+SmsRequest::SmsRequest(Callback callback, QObject *parent)
+    : QObject(parent ? parent : &HttpRequest::network()), m_callback(std::move(callback)) {}
+
+SmsRequest::~SmsRequest() {
+    if (m_reply)
+        m_reply->disconnect(this);
+}
+
+QUrlQuery SmsRequest::fields(const QString &phone, qint64 time) {
+    const QString stamp = QString::number(time);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("ip"), LoopbackIp);
+    query.addQueryItem(QStringLiteral("phone"), QString::fromUtf8(QUrl::toPercentEncoding(phone)));
+    query.addQueryItem(QStringLiteral("time"), stamp);
+    query.addQueryItem(QStringLiteral("sign"),
+                       md5(LoopbackIp + phone + stamp + md5(AppConfig::current().apiSmsKey)));
+    return query;
+}
+
+void SmsRequest::post(const QString &phone) {
+    QUrl url(AppConfig::current().apiSms);
+    const QUrlQuery query = fields(phone, CommonFunc::nowToUnix());
+    QString trace = url.toString() + QLatin1Char('?');
+    for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
+        trace += name + QLatin1Char('=') + value + QLatin1Char('&');
+    Debug::out(trace);
+    url.setQuery(query);
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(HttpRequest::timeout());
+    m_reply = HttpRequest::network().get(request);
+    m_reply->setParent(this);
+    connect(m_reply, &QNetworkReply::finished, this, &SmsRequest::onFinished);
+}
+
+void SmsRequest::onFinished() {
+    deleteLater();
+    if (m_reply->error() != QNetworkReply::NoError) {
+        Debug::out(QStringLiteral("sms request failed"), m_reply->errorString());
+        emit handled();
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(m_reply->readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        Debug::out(QStringLiteral("sms answer is not a JSON object"));
+    } else {
+        Debug::out(doc.object());
+        if (m_callback)
+            m_callback(doc.object());
+    }
+    emit handled();
+}
