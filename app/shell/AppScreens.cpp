@@ -2,11 +2,30 @@
 
 #include "Global.h"
 #include "account/LoginActivity.h"
+#include "dialogs/AskForLeaveTypeDialog.h"
+#include "dialogs/GenderSelectDialog.h"
+#include "dialogs/OtherConcatDialog.h"
+#include "dialogs/SchoolYearDialog.h"
+#include "dialogs/SelectCalendarDialog.h"
+#include "dialogs/SelectClassDialog.h"
+
+#include "toolkit/MiMessage.h"
 
 void AppScreens::createDialogs() {
-    // In this order, each as it is built: GenderSelectDialog, SchoolYearDialog,
-    // OtherConcatDialog, AskForLeaveTypeDialog, SelectClassPhotoDialog, ImageBrowseDialog,
-    // SelectCalendarDialog, SelectClassDialog, SelectPhotoToDialog, NewVersionDialog.
+    // Toolkit widgets (the lists' paging prompts) speak through the message overlay.
+    MiMessage::install([](const QString &text) { Global::showMsg(text); });
+
+    // In this order: GenderSelectDialog, SchoolYearDialog, OtherConcatDialog,
+    // AskForLeaveTypeDialog, SelectClassPhotoDialog, ImageBrowseDialog, SelectCalendarDialog,
+    // SelectClassDialog, SelectPhotoToDialog, NewVersionDialog; each as it is built.
+    Global::registerDialog(new GenderSelectDialog());
+    Global::registerDialog(new SchoolYearDialog());
+    Global::registerDialog(new OtherConcatDialog());
+    Global::registerDialog(new AskForLeaveTypeDialog());
+    // SelectClassPhotoDialog, ImageBrowseDialog
+    Global::registerDialog(new SelectCalendarDialog());
+    Global::registerDialog(new SelectClassDialog());
+    // SelectPhotoToDialog, NewVersionDialog
 }
 
 void AppScreens::createActivities() {
