@@ -16,6 +16,9 @@ namespace protocol {
 
 namespace {
 
+// Dictionary keys that are objects or arrays are kept as JSON text up to this size estimate.
+constexpr qsizetype kMaxComplexKeyWeight = 64 * 1024;
+
 QString keyText(const QVariant &key) {
     switch (key.typeId()) {
     case QMetaType::QString:
@@ -383,7 +386,16 @@ bool Amf3Decoder::readDictionary(QVariant &out, qsizetype &weight, int depth) {
         if (!readValue(key, keyWeight, depth + 1) || !m_in.grow(weight, keyWeight) ||
             !readValue(value, valueWeight, depth + 1) || !m_in.grow(weight, valueWeight))
             return false;
-        map.insert(keyText(key), value);
+        // Keys that are objects become JSON text, which escaping can make several times
+        // larger than the key; dictionaries keyed by such texts would double at each level.
+        const bool complex =
+            key.typeId() == QMetaType::QVariantMap || key.typeId() == QMetaType::QVariantList;
+        if (complex && keyWeight > kMaxComplexKeyWeight)
+            return m_in.fail(QStringLiteral("dictionary key of %1 bytes").arg(keyWeight));
+        QString text = keyText(key);
+        if (!m_in.grow(weight, text.size()))
+            return false;
+        map.insert(std::move(text), value);
     }
     out = map;
     m_objects.close(slot, out, weight);

@@ -29,6 +29,7 @@ private slots:
     void nestingLimit();
     void referenceBombIsRefused();
     void referenceCannotNestDeeper();
+    void dictionaryKeysCannotDoubleEachLevel();
     void prefixIgnoresTrailingBytes();
     void chatRecordRoundTripAndJson();
     void tablesCarryAcrossValues();
@@ -255,6 +256,27 @@ void TestAmf3::referenceCannotNestDeeper() {
     QVERIFY(!decoded.ok());
     QVERIFY2(decoded.error().contains("reference 1 nests deeper than 64"),
              qPrintable(decoded.error()));
+}
+
+void TestAmf3::dictionaryKeysCannotDoubleEachLevel() {
+    // D0 = {"\"\\": null}; D(n) = {D(n-1): null}. Each key is the JSON text of the last, so
+    // the escaping doubles the text at every level.
+    auto nested = [](int levels) {
+        QByteArray bytes = hex("11 03 00 06 05 22 5c 01");
+        for (int n = 1; n < levels; ++n)
+            bytes = hex("11 03 00") + bytes + hex("01");
+        return bytes;
+    };
+    const auto two = amf3::decode(nested(2));
+    QVERIFY2(two.ok(), qPrintable(two.error()));
+    QCOMPARE(two->toMap().firstKey(), QStringLiteral("{\"\\\"\\\\\":null}"));
+    QVERIFY(amf3::decode(nested(6)).ok());
+    const auto decoded = amf3::decode(nested(40));
+    QVERIFY(!decoded.ok());
+    QVERIFY2(decoded.error().contains("dictionary key of"), qPrintable(decoded.error()));
+    // One big key: a Vector.<int> of 5,000 items.
+    const QByteArray bigKey = hex("11 03 00 0d ce 11 00") + QByteArray(20000, '\0') + hex("01");
+    QVERIFY(amf3::decode(bigKey).error().contains("dictionary key of"));
 }
 
 void TestAmf3::prefixIgnoresTrailingBytes() {
