@@ -61,6 +61,9 @@ void MiListView::setData(const QJsonArray &data) {
         for (const QJsonValue &record : data)
             _data.append(record);
     }
+    // Rows go above the strip; it is put back under them below.
+    if (_showPage)
+        takePageUI();
     if (!_adapter && !data.isEmpty())
         qCDebug(lcToolkit) << "list without a row renderer";
     for (int i = 0; i < data.size(); ++i) {
@@ -110,10 +113,13 @@ void MiListView::remove(int position) {
         ++k;
     }
     _cells = renumbered;
-    resetContentHeight(total);
     // The strip follows the rows up instead of leaving a gap above it.
-    if (_showPage && _pageUI->parentItem() == pane())
-        placePageUI();
+    const bool strip = _showPage && _pageUI->parentItem() == pane();
+    if (strip)
+        removeContent(_pageUI);
+    resetContentHeight(total);
+    if (strip && !_cells.isEmpty())
+        add(_pageUI);
 }
 
 void MiListView::clear() {
@@ -133,8 +139,15 @@ void MiListView::displayPageButton() {
 }
 
 void MiListView::placePageUI() {
-    removeContent(_pageUI);
+    takePageUI();
     add(_pageUI);
+}
+
+void MiListView::takePageUI() {
+    if (_pageUI->parentItem() != pane())
+        return;
+    removeContent(_pageUI);
+    resetContentHeight(contentHeight() - _pageUI->height());
 }
 
 void MiListView::onCellClick(MiEvent &e) {

@@ -79,6 +79,7 @@ private:
     void onPrevPage(MiEvent &e);
     void onNextPage(MiEvent &e);
     void placePageUI();
+    void takePageUI();
 
     AdapterFactory _adapter;
     QMap<int, MiViewAdapter *> _cells;

@@ -9,12 +9,19 @@ namespace {
 // without one.
 class MessageHook : public QObject {
 public:
-    MessageHook(MiMessage::Func f, QObject *parent) : QObject(parent), func(std::move(f)) {}
+    static constexpr const char *Name = "MiMessageHook";
+    MessageHook(MiMessage::Func f, QObject *parent) : QObject(parent), func(std::move(f)) {
+        setObjectName(QLatin1String(Name));
+    }
     MiMessage::Func func;
 };
 
+// Found by name: the hook has no meta object of its own to be told apart by.
 MessageHook *hookOf(Stage *stage) {
-    return stage ? stage->findChild<MessageHook *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!stage)
+        return nullptr;
+    return dynamic_cast<MessageHook *>(
+        stage->findChild<QObject *>(QLatin1String(MessageHook::Name), Qt::FindDirectChildrenOnly));
 }
 } // namespace
 
