@@ -1,0 +1,77 @@
+#include "PhoneCell2UI.h"
+
+#include "device/Telephone.h"
+#include "toolkit/MiButton.h"
+#include "toolkit/MiCheckBox.h"
+#include "toolkit/MiText.h"
+#include "toolkit/Palette.h"
+#include "toolkit/ToolkitContext.h"
+
+namespace {
+constexpr double RowHeight = 0.08;
+constexpr double TelWidth = 0.13;
+constexpr double TelHeight = 0.045;
+constexpr double TelGap = 0.02;
+const char *const SlotLabels[] = {"父亲", "母亲", "其他"};
+} // namespace
+
+PhoneCell2UI::PhoneCell2UI(int type, QGraphicsItem *parent)
+    : MiUI(1, RowHeight, Palette::White, -1, 1, 0, 1, parent), _type(type) {
+    auto *line = addUI(1, 0, Palette::Border);
+    line->setSize(width(), 1);
+    line->update();
+    line->setToParentBottom();
+
+    double nameX = 0.06;
+    if (_type == 2) {
+        _check = addCheckBox(0.06, "");
+        _check->setLocationX(0.04);
+        _check->setVerticalCenter();
+        _check->checkedFunc = [this](bool on) { selected = on; };
+        nameX = 0.13;
+    }
+    _name = addText("", 0.042, Palette::Text);
+    _name->setLocationX(nameX);
+
+    for (int slot = 1; slot <= 3; ++slot) {
+        auto *button = addButton(SlotLabels[slot - 1], TelWidth, TelHeight, Palette::Accent);
+        button->setPos(Mi::calW(1 - slot * (TelWidth + TelGap)), 0);
+        button->setVerticalCenter();
+        button->clickFunc = [this](MiEvent &e) { onTelClick(e); };
+        _tel[slot - 1] = button;
+    }
+    resetTelButton();
+}
+
+void PhoneCell2UI::setName(const QString &name) {
+    _name->setText(name);
+    _name->setVerticalCenter();
+}
+
+QString PhoneCell2UI::nameText() const {
+    return _name->text();
+}
+
+void PhoneCell2UI::resetTelButton() {
+    for (MiButton *button : _tel) {
+        button->setVisible(false);
+        button->setName({});
+    }
+}
+
+void PhoneCell2UI::setBtn(int slot, const QString &number, int isteach) {
+    if (slot < 1 || slot > 3 || number.trimmed().isEmpty())
+        return;
+    MiButton *button = _tel[slot - 1];
+    if (slot == 1)
+        button->changeText(isteach == 1 ? QStringLiteral("老师") : QStringLiteral("父亲"));
+    button->setName("tel_" + number.trimmed());
+    button->setVisible(true);
+}
+
+void PhoneCell2UI::onTelClick(MiEvent &e) {
+    const QString name = e.currentTarget ? e.currentTarget->name() : QString();
+    const QString number = name.section('_', 1);
+    if (!number.isEmpty())
+        Telephone::current().call(number);
+}

@@ -1,0 +1,228 @@
+#include "PhoneUI.h"
+
+#include "PhoneCell1UI.h"
+#include "PhoneCell2UI.h"
+#include "PinYinHelper.h"
+#include "net/HttpRequest.h"
+#include "shell/DataManager.h"
+#include "shell/Global.h"
+#include "toolkit/MiButton.h"
+#include "toolkit/MiImage.h"
+#include "toolkit/MiScrollView.h"
+#include "toolkit/MiText.h"
+#include "toolkit/MiTextInput.h"
+#include "toolkit/Palette.h"
+#include "toolkit/ToolkitContext.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QSet>
+#include <map>
+
+namespace {
+
+constexpr double SearchHeight = 0.07;
+constexpr double EntryHeight = 0.08;
+constexpr double LetterWidth = 0.05;
+
+QString text(const QJsonValue &value) {
+    if (value.isDouble())
+        return QString::number(static_cast<qint64>(value.toDouble()));
+    return value.toString();
+}
+
+// The same person listed twice in one list shows once; the account decides who is who.
+bool repeated(QSet<QString> &seen, const QJsonObject &record) {
+    const QString username = text(record.value("username"));
+    if (username.isEmpty())
+        return false;
+    if (seen.contains(username))
+        return true;
+    seen.insert(username);
+    return false;
+}
+
+} // namespace
+
+PhoneUI::PhoneUI(bool fragment, int type, bool showBtn, QGraphicsItem *parent)
+    : MiUI(1, fragment ? 0.83 : 0.92, -1, -1, 1, 0, 1, parent), _fragment(fragment), _type(type),
+      _showBtn(showBtn) {
+    auto *searchBar = addUI(1, SearchHeight, Palette::White);
+    auto *field = searchBar->addUI(0.8, 0.05, Palette::White, Palette::Border, 1, 0);
+    field->setBorder(Palette::Border, 1, Mi::calW(0.02));
+    field->setLocationX(0.04);
+    field->setVerticalCenter();
+    _searchText = field->addTextInput("", 0.04, Palette::Text);
+    _searchText->changeSize(0.76, 0.05);
+    _searchText->setLocationX(0.02);
+    _searchText->lineEdit()->setPlaceholderText(QStringLiteral("搜索"));
+
+    _searchBtn = searchBar->addButton("", 0.1, 0.05, Palette::White);
+    _searchBtn->setLocationX(0.86);
+    _searchBtn->setVerticalCenter();
+    auto *icon = _searchBtn->addImage(0.06, 0.035);
+    icon->setDrawable("drawable_search");
+    icon->setHorizontalCenter();
+    icon->setVerticalCenter();
+    _searchBtn->clickFunc = [this](MiEvent &) { bind(); };
+
+    qreal top = Mi::calH(SearchHeight);
+    if (showsFixedEntries()) {
+        _newFriend = addEntry(QStringLiteral("新的朋友"), "drawable_circle_icon_09", top);
+        _newFriend->clickFunc = [this](MiEvent &) {
+            if (newFriendFunc)
+                newFriendFunc();
+        };
+        top += _newFriend->height() + Mi::calH(0.01);
+        _groupChat = addEntry(QStringLiteral("群聊"), "drawable_circle_icon_10", top);
+        _groupChat->clickFunc = [this](MiEvent &) {
+            if (groupChatFunc)
+                groupChatFunc();
+        };
+        top += _groupChat->height() + Mi::calH(0.01);
+    } else {
+        top += Mi::calH(0.01);
+    }
+
+    _scrollView = addChild(new MiScrollView(1, 0));
+    _scrollView->setSize(width(), height() - top);
+    _scrollView->resetHeight();
+    _scrollView->update();
+    _scrollView->setPos(0, top);
+    _scrollView->reloadFunc = [this] { reload(); };
+
+    // For display only: all 26 letters, whatever groups exist.
+    _letterPane = addUI(LetterWidth, 0);
+    _letterPane->setSize(Mi::calW(LetterWidth), _scrollView->height());
+    _letterPane->setPos(width() - _letterPane->width(), top);
+    const qreal step = _letterPane->height() / 26;
+    for (int i = 0; i < 26; ++i) {
+        auto *letter = _letterPane->addText(QString(QChar('A' + i)), 0.03, Palette::TextLight);
+        letter->setHorizontalCenter();
+        letter->setY(step * i + (step - letter->height()) / 2);
+    }
+}
+
+MiUI *PhoneUI::addEntry(const QString &label, const QString &picture, qreal y) {
+    auto *entry = addUI(1, EntryHeight, Palette::White);
+    entry->setPos(0, y);
+    entry->setButtonMode(true);
+    auto *icon = entry->addImage(0.1, 0.06);
+    icon->setDrawable(picture);
+    icon->setLocationX(0.04);
+    icon->setVerticalCenter();
+    auto *caption = entry->addText(label, 0.042, Palette::Text);
+    caption->setLocationX(0.17);
+    caption->setVerticalCenter();
+    return entry;
+}
+
+void PhoneUI::init() {
+    reload();
+}
+
+void PhoneUI::reload() {
+    QPointer<PhoneUI> self(this);
+    if (!_showBtn) {
+        const QVariantMap args{{"sid", Global::v_selectedSchool()},
+                               {"cid", Global::v_selectedClass()}};
+        HttpRequest::post("getSduteList", args, [self](const QJsonObject &result) {
+            DataManager::studentData() = result.value("data").toArray();
+            if (self)
+                self->bind();
+        });
+        return;
+    }
+    const QVariantMap args{{"mid", Global::v_loginUser().value("mid")}};
+    HttpRequest::post("getFirendsList1", args, [self](const QJsonObject &result) {
+        DataManager::friendData() = friendRecords(result.value("data").toObject());
+        if (self)
+            self->bind();
+    });
+}
+
+QJsonArray PhoneUI::friendRecords(const QJsonObject &data) {
+    QJsonArray records;
+    QSet<QString> seen;
+    int counter = 0;
+    for (const QJsonValue &value : data.value("class").toArray()) {
+        QJsonObject record = value.toObject();
+        if (repeated(seen, record))
+            continue;
+        record["id"] = "class" + QString::number(++counter);
+        record["type"] = "class";
+        record["mid"] = 0;
+        records.append(record);
+    }
+    seen.clear();
+    for (const QJsonValue &value : data.value("free").toArray()) {
+        QJsonObject record = value.toObject();
+        if (repeated(seen, record))
+            continue;
+        record["id"] = "free" + text(record.value("mid"));
+        record["type"] = "free";
+        record["mobile1"] = "";
+        record["mobile2"] = "";
+        record["mobile3"] = "";
+        record["isteach"] = 0;
+        records.append(record);
+    }
+    return records;
+}
+
+std::vector<std::pair<QString, QJsonArray>> PhoneUI::group(const QJsonArray &records,
+                                                           const QString &search) {
+    // QString's operator< compares UTF-16 code units: "" < "-" < digits < A..Z.
+    std::map<QString, QJsonArray> groups;
+    for (const QJsonValue &value : records) {
+        const QString name = text(value.toObject().value("realname"));
+        if (!search.isEmpty() && !name.contains(search, Qt::CaseSensitive))
+            continue;
+        groups[PinYinHelper::indexLetter(name)].append(value);
+    }
+    return {groups.begin(), groups.end()};
+}
+
+void PhoneUI::bind() {
+    const std::optional<QJsonArray> &source =
+        _showBtn ? DataManager::friendData() : DataManager::studentData();
+    cells.clear();
+    _groups.clear();
+    _scrollView->clear();
+
+    const bool teacher = Global::isTeacher();
+    for (const auto &[key, records] : group(source.value_or(QJsonArray()), _searchText->text())) {
+        auto *group = new PhoneCell1UI();
+        group->changeTitle(key);
+        for (const QJsonValue &value : records) {
+            const QJsonObject record = value.toObject();
+            auto *row = new PhoneCell2UI(_type);
+            row->fragment = _fragment;
+            row->setName(text(record.value("realname")));
+            group->addList(row);
+            row->setButtonMode(true);
+            row->clickFunc = [this](MiEvent &e) { onCellClick(e); };
+            row->setObjectName("s_" + text(record.value("id")));
+            row->setData(record);
+            cells.push_back(row);
+            row->resetTelButton();
+            if (teacher) {
+                const int isteach = record.value("isteach").toVariant().toInt();
+                row->setBtn(1, text(record.value("mobile1")), isteach);
+                row->setBtn(2, text(record.value("mobile2")), isteach);
+                row->setBtn(3, text(record.value("mobile3")), isteach);
+            }
+        }
+        _scrollView->add(group);
+        _groups.push_back(group);
+    }
+}
+
+void PhoneUI::onCellClick(MiEvent &e) {
+    if (e.target && e.target->name().startsWith("tel"))
+        return;
+    if (Global::isMove())
+        return;
+    if (cellClickFunc)
+        cellClickFunc(e);
+}

@@ -1,0 +1,26 @@
+#include "ScreenLink.h"
+
+#include "shell/Global.h"
+
+#include <optional>
+#include <typeindex>
+
+namespace {
+
+// The screens tab pages may open, by class name. A screen joins this table when it is built.
+std::optional<std::type_index> screenClass(const QString &) {
+    return std::nullopt;
+}
+
+} // namespace
+
+bool ScreenLink::known(const QString &screen) {
+    return screenClass(screen).has_value();
+}
+
+void ScreenLink::open(const ScreenLink &link) {
+    const auto cla = screenClass(link.screen);
+    if (!cla)
+        return;
+    Global::openActivity(*cla, link.hasParam ? QVariant(link.param) : QVariant());
+}
