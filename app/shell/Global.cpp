@@ -95,6 +95,27 @@ LoadingUI *ensureLoading() {
     return s.loading;
 }
 
+// One instance per class: a second registration is dropped, the first one stays.
+template <class T>
+void registerIn(std::unordered_map<std::type_index, QPointer<T>> &registry, std::type_index cla,
+                T *instance) {
+    if (!instance)
+        return;
+    auto it = registry.find(cla);
+    if (it != registry.end() && it->second) {
+        delete instance;
+        return;
+    }
+    registry[cla] = instance;
+    own(instance);
+}
+
+template <class T>
+T *findIn(const std::unordered_map<std::type_index, QPointer<T>> &registry, std::type_index cla) {
+    auto it = registry.find(cla);
+    return it == registry.end() ? nullptr : it->second.data();
+}
+
 void onMaskClick(MiEvent &) {
     if (MiUI *mask = state().mask)
         mask->removeEvent(MiEvent::Click, &state());
@@ -221,21 +242,11 @@ void Global::start() {
 }
 
 void Global::registerActivity(std::type_index cla, BaseActivity *activity) {
-    if (!activity)
-        return;
-    GlobalState &s = state();
-    if (s.activities.count(cla) && s.activities[cla]) {
-        delete activity;
-        return;
-    }
-    s.activities[cla] = activity;
-    own(activity);
+    registerIn(state().activities, cla, activity);
 }
 
 BaseActivity *Global::activity(std::type_index cla) {
-    GlobalState &s = state();
-    auto it = s.activities.find(cla);
-    return it == s.activities.end() ? nullptr : it->second.data();
+    return findIn(state().activities, cla);
 }
 
 void Global::openActivity(std::type_index cla, const QVariant &param) {
@@ -259,21 +270,11 @@ void Global::closeAllActivities() {
 }
 
 void Global::registerDialog(std::type_index cla, BaseDialog *dialog) {
-    if (!dialog)
-        return;
-    GlobalState &s = state();
-    if (s.dialogs.count(cla) && s.dialogs[cla]) {
-        delete dialog;
-        return;
-    }
-    s.dialogs[cla] = dialog;
-    own(dialog);
+    registerIn(state().dialogs, cla, dialog);
 }
 
 BaseDialog *Global::dialog(std::type_index cla) {
-    GlobalState &s = state();
-    auto it = s.dialogs.find(cla);
-    return it == s.dialogs.end() ? nullptr : it->second.data();
+    return findIn(state().dialogs, cla);
 }
 
 void Global::showDialog(std::type_index cla, SelectedFunc callback, const QVariant &param) {

@@ -28,7 +28,8 @@ void BM_GlobalStart(benchmark::State &state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_GlobalStart)->Unit(benchmark::kMillisecond);
+// Each iteration needs a fresh application object, which costs far more than the start itself.
+BENCHMARK(BM_GlobalStart)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // Renders what the stage shows into an image the size of the screen, as the view's paint
 // does for a full repaint.

@@ -262,16 +262,19 @@ private slots:
     }
 
     void messageAutoCloseRestartsForEachMessage() {
-        ShellTimings::current().msgAutoCloseMs = 400;
+        const int interval = 400;
+        ShellTimings::current().msgAutoCloseMs = interval;
         Global::showMsg(QStringLiteral("first"));
         LoadingUI *overlay = Global::loadingUI();
-        QSignalSpy removed(overlay, &QGraphicsObject::parentChanged);
-        QTRY_VERIFY(overlay->autoClosePending());
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        QTRY_VERIFY(sinceFirst.elapsed() >= interval / 2);
         Global::showMsg(QStringLiteral("second"));
-        // Both messages share one pending hide, timed from the second.
-        QVERIFY(overlay->autoClosePending());
-        QTRY_VERIFY(!onDisplay(overlay));
-        QCOMPARE(removed.count(), 1);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
+        // The first message's pending hide must not cut the second one short.
+        QTRY_VERIFY_WITH_TIMEOUT(!onDisplay(overlay), interval * 4);
+        QVERIFY(sinceSecond.elapsed() >= interval * 9 / 10); // coarse timers may be 5 % early
         QCOMPARE(overlay->label()->text(), QStringLiteral("second"));
     }
 

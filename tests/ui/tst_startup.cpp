@@ -65,9 +65,9 @@ private slots:
             const QImage shot = app.grab();
             QCOMPARE(shot.pixelColor(width / 2, 20), QColor(0xF36C4F));
             QCOMPARE(Global::globalBack()->rect(), QRectF(0, 0, width, height));
+            app.screenshot(QStringLiteral("startup_iphone6_login_frame"));
             Global::changeGlobalBack(0);
             QCOMPARE(app.grab().pixelColor(width / 2, 20), QColor(Qt::black));
-            app.screenshot(QStringLiteral("startup_iphone6_login_frame"));
         }
     }
 
@@ -102,6 +102,7 @@ private slots:
         auto *login = Global::activity<LoginActivity>();
         QVERIFY(login && login->opened());
         QCOMPARE(app.stage().root()->childItems().last(), login);
+        app.screenshot(QStringLiteral("startup_login_frame"));
     }
 
     void startRunsOnce() {
