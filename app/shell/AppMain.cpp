@@ -8,6 +8,7 @@
 #include "OSCheck.h"
 #include "ShellTimings.h"
 #include "device/AppExit.h"
+#include "device/IOSPushNotifications.h"
 
 #include "toolkit/MiImage.h"
 #include "toolkit/Stage.h"
@@ -144,7 +145,7 @@ void AppMain::onFirstResize() {
             if (const auto &restart = AppContext::get<AppMainState>().pushRestart)
                 restart();
             else
-                Debug::out(QStringLiteral("push registration not available"));
+                IOSPushNotifications::startUp();
         }
         m_startTimer.start(ShellTimings::current().splashDelayMs);
         Stage::removeFromDisplay(m_diagnostic);

@@ -21,8 +21,9 @@ public:
     explicit AppMain(Stage *stage, QObject *parent = nullptr);
     ~AppMain() override;
 
-    // Runs on iOS devices during start-up: the push registration unsubscribes and subscribes
-    // again there. An exception stops start-up with the diagnostic shown.
+    // Replaces what runs on iOS devices during start-up, the push registration's unsubscribe
+    // and subscribe (IOSPushNotifications::startUp). An exception stops start-up with the
+    // diagnostic shown.
     static void setPushRestart(std::function<void()> restart);
 
     bool resized() const { return m_resized; }
