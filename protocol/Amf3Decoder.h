@@ -29,7 +29,7 @@ namespace protocol {
 //   Vector.<int> -> QVariantList of int, Vector.<uint> -> QVariantList of uint,
 //   Vector.<Number> -> QVariantList of double, Vector.<Object> -> QVariantList
 //   Dictionary -> QVariantMap; keys become text (strings as is, numbers in decimal,
-//       other keys as compact JSON)
+//       other keys as compact JSON; an object key larger than 64 KiB is an error)
 //
 // The string, object and trait reference tables live as long as the decoder (or until
 // resetTables), so several values read in a row share them, as AMF0 bodies need.

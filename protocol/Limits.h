@@ -11,7 +11,8 @@ inline constexpr qsizetype kMaxInflatedBytes = 16 * 1024 * 1024; // one inflated
 inline constexpr int kMaxDepth = 64;                             // nesting of AMF values
 
 struct DecodeLimits {
-    // Containers nested deeper than this are an error (the top value is depth 1).
+    // Containers nested deeper than this are an error (the top value is depth 1), also when
+    // a reference places a value so deep.
     int maxDepth = kMaxDepth;
     // References let a few bytes stand for a large tree (an object listed twice in each of
     // 30 nested levels is 2^30 objects once anyone walks it, e.g. to write JSON). The decoder
