@@ -50,6 +50,7 @@ MiText *SelectCalendarDialog::addColumn(double left, double width, int index, co
         picture->setVerticalCenter();
         zone->setButtonMode(true);
         zone->clickFunc = [this](MiEvent &e) { onArrow(e); };
+        m_arrows.insert(zone->name(), zone);
         return zone;
     };
     addArrow(QStringLiteral("up"), QStringLiteral("drawable_ic_goUp"));
@@ -70,7 +71,7 @@ MiText *SelectCalendarDialog::addColumn(double left, double width, int index, co
 }
 
 MiUI *SelectCalendarDialog::arrow(const QString &name) const {
-    return findChild<MiUI *>(name);
+    return m_arrows.value(name);
 }
 
 QDate SelectCalendarDialog::normalise(int year, int month0, int day) {

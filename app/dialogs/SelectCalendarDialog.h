@@ -3,6 +3,7 @@
 #include "shell/BaseDialog.h"
 
 #include <QDate>
+#include <QHash>
 
 class MiText;
 
@@ -46,4 +47,5 @@ private:
     int _month = 0;
     int _day = 0;
     MiUI *m_confirm = nullptr;
+    QHash<QString, MiUI *> m_arrows;
 };
