@@ -2,6 +2,8 @@
 
 #include "Global.h"
 #include "account/LoginActivity.h"
+#include "chat/ChatActivity.h"
+#include "device/ImageBrowseDialog.h"
 #include "dialogs/AskForLeaveTypeDialog.h"
 #include "dialogs/GenderSelectDialog.h"
 #include "dialogs/OtherConcatDialog.h"
@@ -22,7 +24,8 @@ void AppScreens::createDialogs() {
     Global::registerDialog(new SchoolYearDialog());
     Global::registerDialog(new OtherConcatDialog());
     Global::registerDialog(new AskForLeaveTypeDialog());
-    // SelectClassPhotoDialog, ImageBrowseDialog
+    // SelectClassPhotoDialog
+    Global::registerDialog(new ImageBrowseDialog());
     Global::registerDialog(new SelectCalendarDialog());
     Global::registerDialog(new SelectClassDialog());
     // SelectPhotoToDialog, NewVersionDialog
@@ -41,6 +44,7 @@ void AppScreens::createActivities() {
     // ClassPhotoActivity, ClassPhotoBrowserActivity, ClassPhotoLookActivity,
     // AddClassPhotoActivity, MyLessonActivity, GroupActivity, NewFriendActivity,
     // NewFriendAdd1Activity, NewFriendAdd2Activity, NewFriendAcceptActivity,
-    // GroupDetailActivity, AddGroupActivity, ChatActivity, FriendInfoActivity,
-    // SelectFriendActivity, CardInfoActivity.
+    // GroupDetailActivity, AddGroupActivity,
+    Global::registerActivity(new ChatActivity());
+    // FriendInfoActivity, SelectFriendActivity, CardInfoActivity.
 }

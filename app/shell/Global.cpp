@@ -11,6 +11,7 @@
 #include "ShareObjectManager.h"
 #include "account/LoginActivity.h"
 #include "device/BackgroundService.h"
+#include "device/CameraHelper.h"
 
 #include "toolkit/NativeText.h"
 #include "toolkit/Stage.h"
@@ -233,7 +234,9 @@ void Global::start() {
 
     AppScreens::createDialogs();
     AppScreens::createActivities();
-    // The camera and gallery service joins here when it exists.
+    // A test may have installed its own before start-up.
+    if (!CameraHelper::current())
+        CameraHelper::install(std::make_unique<CameraHelper>());
     ensureLoading();
     ensureMask();
 
@@ -340,6 +343,16 @@ void Global::hideMsg() {
 
 LoadingUI *Global::loadingUI() {
     return state().loading;
+}
+
+void Global::browseImage(PictureFunc callback) {
+    if (CameraHelper *helper = CameraHelper::current())
+        helper->browse(std::move(callback));
+}
+
+void Global::launchCamera(PictureFunc callback) {
+    if (CameraHelper *helper = CameraHelper::current())
+        helper->launchCamera(std::move(callback));
 }
 
 bool Global::isMove() {

@@ -11,7 +11,9 @@ class BaseDialog;
 class LoadingUI;
 class MiUI;
 class NativeText;
+class QByteArray;
 class QGraphicsRectItem;
+class QImage;
 class Stage;
 
 // Process-wide constants, the display, the login state and the navigation between the single
@@ -105,6 +107,12 @@ public:
     static void showMsg(const QString &msg, bool autoClose = true);
     static void hideMsg();
     static LoadingUI *loadingUI();
+
+    // A picture from the photo gallery or the camera (CameraHelper): later, once, if the user
+    // delivers one, the decoded picture and the file's bytes as delivered.
+    using PictureFunc = std::function<void(const QImage &bitmap, const QByteArray &bytes)>;
+    static void browseImage(PictureFunc callback);
+    static void launchCamera(PictureFunc callback);
 
     // The last press and release lie more than 10 pixels apart on either axis.
     static bool isMove();

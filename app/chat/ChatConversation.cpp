@@ -1,0 +1,42 @@
+#include "ChatConversation.h"
+
+#include "net/ChatSocket.h"
+#include "shell/DataManager.h"
+
+#include <QJsonArray>
+#include <QStringList>
+
+ChatConversation ChatConversation::fromParam(const QVariant &param) {
+    const QVariantMap p = param.toMap();
+    ChatConversation c;
+    c.title = p.value(QStringLiteral("title")).toString();
+    c.isGroup = p.value(QStringLiteral("isGroup")).toBool();
+    c.username = p.value(QStringLiteral("username")).toString();
+    c.fid = p.value(QStringLiteral("fid")).toInt();
+    c.type = p.value(QStringLiteral("type")).toString();
+    c.realname = p.value(QStringLiteral("realname")).toString();
+    return c;
+}
+
+QString ChatConversation::receivers() const {
+    if (!isGroup)
+        return username;
+    QStringList names;
+    for (const QJsonValue &member : DataManager::groupData().value(memberKey(fid)))
+        names << member.toObject().value(QStringLiteral("username")).toVariant().toString();
+    return names.join(QLatin1Char(','));
+}
+
+QVariantList ChatConversation::command(int type, const QString &content) const {
+    if (isGroup)
+        return {ChatSocket::CommandMessage, type, content, receivers(), fid, realname, this->type};
+    return {ChatSocket::CommandMessage, type, content, receivers(), 0, QString(), QString()};
+}
+
+bool ChatConversation::holds(const QJsonObject &record) const {
+    const double group = record.value(QStringLiteral("Group")).toVariant().toDouble();
+    if (group > 0)
+        return isGroup && group == fid;
+    return !isGroup && !username.isEmpty() &&
+           record.value(QStringLiteral("SenderCode")).toString() == username;
+}

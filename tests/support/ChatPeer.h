@@ -1,0 +1,39 @@
+#pragma once
+
+#include "net/socket/IProcessCMD.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+
+class ClientTcpSocket;
+
+// A second chat user in the test's process: its own connection to the chat server, logged in
+// on connect, keeping every message record pushed to it.
+class ChatPeer : public QObject, public IProcessCMD {
+    Q_OBJECT
+public:
+    ChatPeer(const QString &account, const QString &realname);
+    ~ChatPeer() override;
+
+    void connectTo(const QString &host, quint16 port);
+    const QList<QVariantMap> &received() const { return m_received; }
+
+    void processServerCMD(const QVariant &cmd) override;
+    void processClosed() override {}
+    void processConnected() override;
+    void processError(const QString &) override {}
+    void processSending() override {}
+    void setClientSocket(ClientTcpSocket *) override {}
+
+signals:
+    void messageReceived(const QVariantMap &record);
+
+private:
+    QString m_account;
+    QString m_realname;
+    std::unique_ptr<ClientTcpSocket> m_client;
+    QList<QVariantMap> m_received;
+};

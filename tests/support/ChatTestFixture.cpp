@@ -1,0 +1,93 @@
+#include "ChatTestFixture.h"
+
+#include "chat/ChatActivity.h"
+#include "net/ChatSocket.h"
+#include "server/ChatServer.h"
+#include "shell/DataManager.h"
+#include "shell/Global.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+ChatTestFixture::ChatTestFixture() = default;
+
+ChatTestFixture::~ChatTestFixture() {
+    m_app.reset();
+    m_server.stop();
+}
+
+bool ChatTestFixture::start(const QString &account) {
+    if (!m_server.start())
+        return false;
+    const QString ini = m_files.filePath(QStringLiteral("kidlark.ini"));
+    {
+        QSettings settings(ini, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("server/domain"), m_server.baseUrl());
+        settings.setValue(QStringLiteral("server/socket_uri"), QStringLiteral("127.0.0.1"));
+        settings.setValue(QStringLiteral("server/socket_port"), m_server.server().chatPort());
+    }
+    AppFixture::Config config;
+    config.configFile = ini;
+    m_app = std::make_unique<AppFixture>(config);
+    pictures = FakePictureSource::install();
+    if (!m_app->startUp())
+        return false;
+    user = m_server.login(account);
+    if (user.isEmpty())
+        return false;
+    Global::v_loginUser() = user.toVariantMap();
+    Global::isTeacher() = user.value(QStringLiteral("rid")).toVariant().toInt() == 1;
+    Global::v_selectedSchool() = user.value(QStringLiteral("sid")).toVariant().toInt();
+    Global::v_selectedClass() = user.value(QStringLiteral("cid")).toVariant().toInt();
+    DataManager::loadChatData();
+    return true;
+}
+
+bool ChatTestFixture::connectChat() {
+    QSignalSpy loggedIn(m_server.server().chatServer(), &ChatServer::loggedIn);
+    ChatSocket::connect(Global::SOCKET_URI(), quint16(Global::SOCKET_PORT()));
+    return loggedIn.wait(5000) && ChatSocket::connected();
+}
+
+ChatActivity *ChatTestFixture::chat() const {
+    return ChatActivity::getInstance();
+}
+
+void ChatTestFixture::openOneToOne(const QString &username, const QString &title) {
+    Global::openActivity<ChatActivity>(QVariantMap{{QStringLiteral("title"), title},
+                                                   {QStringLiteral("isGroup"), false},
+                                                   {QStringLiteral("username"), username}});
+}
+
+void ChatTestFixture::openGroup(int fid, const QString &type, const QString &name) {
+    Global::openActivity<ChatActivity>(
+        QVariantMap{{QStringLiteral("title"), QStringLiteral("(群聊)") + name},
+                    {QStringLiteral("isGroup"), true},
+                    {QStringLiteral("fid"), fid},
+                    {QStringLiteral("type"), type},
+                    {QStringLiteral("realname"), name}});
+}
+
+QJsonObject ChatTestFixture::classGroup() {
+    const QJsonObject answer = m_server.post(
+        QStringLiteral("getClubList1"),
+        {{QStringLiteral("mid"), user.value(QStringLiteral("mid")).toVariant().toString()}});
+    return answer.value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("class"))
+        .toArray()
+        .first()
+        .toObject();
+}
+
+QString ChatTestFixture::pictureFile(QSize size, QColor color, const QString &name) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    const QString path = m_files.filePath(name + QStringLiteral(".png"));
+    image.save(path, "PNG");
+    return path;
+}
