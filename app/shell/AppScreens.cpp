@@ -10,6 +10,7 @@
 #include "dialogs/SchoolYearDialog.h"
 #include "dialogs/SelectCalendarDialog.h"
 #include "dialogs/SelectClassDialog.h"
+#include "home/MainActivity.h"
 
 #include "toolkit/MiMessage.h"
 
@@ -33,7 +34,8 @@ void AppScreens::createDialogs() {
 
 void AppScreens::createActivities() {
     Global::registerActivity(new LoginActivity());
-    // Then, in this order, each as it is built: MainActivity, WebViewActivity,
+    Global::registerActivity(new MainActivity());
+    // Then, in this order, each as it is built: WebViewActivity,
     // SettingActivity, EditPwdStep1Activity, EditPwdStep2Activity, EditPwdStep3Activity,
     // AttendanceActivity, MemoActivity, AddMemoActivity, PhoneActivity, SelectPhoneActivity,
     // ClassNoticeActivity, AddClassNoticeActivity, CookBookActivity, CookBookDetailActivity,
