@@ -186,7 +186,8 @@ void LoginActivity::onLoginAnswer(quint64 attempt, const QString &account, const
     if (attempt != m_attempt || !opened())
         return;
     if (idOf(result.value(QStringLiteral("status"))) != 1) {
-        Global::showMsg(textOf(result.value(QStringLiteral("msg"))));
+        const QString msg = textOf(result.value(QStringLiteral("msg")));
+        Global::showMsg(msg.isEmpty() ? QStringLiteral("登录失败") : msg);
         return;
     }
     if (OSCheck::getDevice() == OSCheck::UNKNOWN)
