@@ -61,11 +61,12 @@ private slots:
         QCOMPARE(login->y(), backdrop ? 40.0 : 0.0);
         QCOMPARE(bool(Global::globalBack()), backdrop);
         if (backdrop) {
-            // The title colour shows in the band above the screens.
+            app.screenshot(QStringLiteral("startup_iphone6_login_frame"));
+            // The login banner reaches up into the band, so look at the backdrop without it.
+            login->finish();
             const QImage shot = app.grab();
             QCOMPARE(shot.pixelColor(width / 2, 20), QColor(0xF36C4F));
             QCOMPARE(Global::globalBack()->rect(), QRectF(0, 0, width, height));
-            app.screenshot(QStringLiteral("startup_iphone6_login_frame"));
             Global::changeGlobalBack(0);
             QCOMPARE(app.grab().pixelColor(width / 2, 20), QColor(Qt::black));
         }
