@@ -12,6 +12,7 @@ constexpr double RowHeight = 0.08;
 constexpr double TelWidth = 0.13;
 constexpr double TelHeight = 0.045;
 constexpr double TelGap = 0.02;
+constexpr double LetterColumn = 0.05;
 const char *const SlotLabels[] = {"父亲", "母亲", "其他"};
 } // namespace
 
@@ -35,7 +36,8 @@ PhoneCell2UI::PhoneCell2UI(int type, QGraphicsItem *parent)
 
     for (int slot = 1; slot <= 3; ++slot) {
         auto *button = addButton(SlotLabels[slot - 1], TelWidth, TelHeight, Palette::Accent);
-        button->setPos(Mi::calW(1 - slot * (TelWidth + TelGap)), 0);
+        // Clear of the letter column along the right edge.
+        button->setPos(Mi::calW(1 - LetterColumn - slot * (TelWidth + TelGap)), 0);
         button->setVerticalCenter();
         button->clickFunc = [this](MiEvent &e) { onTelClick(e); };
         _tel[slot - 1] = button;

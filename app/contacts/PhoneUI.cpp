@@ -31,14 +31,16 @@ QString text(const QJsonValue &value) {
     return value.toString();
 }
 
-// The same person listed twice in one list shows once; the account decides who is who.
+// The same person listed twice in one list shows once. The account alone is not enough: a
+// parent's account stands beside each of their children in the class list.
 bool repeated(QSet<QString> &seen, const QJsonObject &record) {
     const QString username = text(record.value("username"));
     if (username.isEmpty())
         return false;
-    if (seen.contains(username))
+    const QString key = username + QChar(0) + text(record.value("realname"));
+    if (seen.contains(key))
         return true;
-    seen.insert(username);
+    seen.insert(key);
     return false;
 }
 

@@ -110,9 +110,11 @@ QJsonArray MessageFragment::buildRows(const QJsonArray &pushItems,
 ScreenLink MessageFragment::rowLink(const QJsonObject &row) {
     const QString type = row.value("type").toString();
     if (type == "artic")
-        return {"ArticleActivity", {{"title", "消息浏览"}, {"id", row.value("id")}, {"type", 4}}};
+        return {"ArticleActivity",
+                {{"title", "消息浏览"}, {"id", row.value("id").toVariant().toInt()}, {"type", 4}}};
     if (type == "notice")
-        return {"ArticleActivity", {{"title", "消息浏览"}, {"id", row.value("pid")}, {"type", 1}}};
+        return {"ArticleActivity",
+                {{"title", "消息浏览"}, {"id", row.value("pid").toVariant().toInt()}, {"type", 1}}};
     if (type == "cardinfo")
         return {"CardInfoActivity", {}, false};
     const QJsonObject obj = row.value("obj").toObject();

@@ -60,7 +60,10 @@ MessageViewAdapter::MessageViewAdapter() : MiViewAdapter(1, 0.1) {
     _content = addText("", 0.036, Palette::TextLight);
     _content->setLocation(0.2, 0.056);
     _date = addText("", 0.032, Palette::TextLight);
-    _date->setLocationY(0.02);
+    _date->setAutoSize(false);
+    _date->setSize(0.3, 0.04);
+    _date->setAlign("right");
+    _date->setLocation(0.66, 0.02);
 }
 
 QString MessageViewAdapter::cut(const QString &text) {
@@ -114,7 +117,6 @@ void MessageViewAdapter::setView(int position) {
     _title->setText(title);
     _content->setText(secondLine(row));
     _date->setText(dateText(row));
-    _date->setToParentRight(0.04);
 
     const Badge badge = badgeFor(row, title);
     _icon->setBackground(badge.color);

@@ -1,5 +1,6 @@
 #include "ScreenLink.h"
 
+#include "chat/ChatActivity.h"
 #include "shell/Global.h"
 
 #include <optional>
@@ -8,7 +9,9 @@
 namespace {
 
 // The screens tab pages may open, by class name. A screen joins this table when it is built.
-std::optional<std::type_index> screenClass(const QString &) {
+std::optional<std::type_index> screenClass(const QString &screen) {
+    if (screen == QLatin1String("ChatActivity"))
+        return std::type_index(typeid(ChatActivity));
     return std::nullopt;
 }
 
