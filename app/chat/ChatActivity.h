@@ -52,6 +52,9 @@ public:
     // The own message's command has been written to the chat server.
     void markSent(const QString &guid);
 
+    // An own record of the conversation, as the history stores it.
+    static QJsonObject ownRecord(int type, const QString &msg, const ChatConversation &c);
+
     void showSelectBox(int type);
     void hideSelectBox();
 
@@ -72,8 +75,6 @@ private:
     ChatMessageCell *addCell(const QString &sender, const QString &msg, bool isMy, int type,
                              const std::optional<QByteArray> &bytes = std::nullopt);
     void track(ChatMessageCell *cell, const QString &guid);
-    // An own record of the conversation, as the history stores it.
-    static QJsonObject ownRecord(int type, const QString &msg, const ChatConversation &c);
     void sendTyped();
     void updateSendBar();
     void loadMembers();

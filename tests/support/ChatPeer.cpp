@@ -28,3 +28,7 @@ void ChatPeer::processServerCMD(const QVariant &cmd) {
         emit messageReceived(record.toMap());
     }
 }
+
+void ChatPeer::sendMessage(const QString &text, const QString &receivers, int group) {
+    m_client->sendArray({2, 1, text, receivers, group, QString(), QString()});
+}

@@ -20,6 +20,9 @@ public:
 
     void connectTo(const QString &host, quint16 port);
     const QList<QVariantMap> &received() const { return m_received; }
+    // A text message (command 2) to the receivers, or into the group.
+    void sendMessage(const QString &text, const QString &receivers = QStringLiteral("teacher1"),
+                     int group = 0);
 
     void processServerCMD(const QVariant &cmd) override;
     void processClosed() override {}

@@ -1,5 +1,7 @@
 #include "ChatTestFixture.h"
 
+#include "ChatPeer.h"
+
 #include "chat/ChatActivity.h"
 #include "net/ChatSocket.h"
 #include "server/ChatServer.h"
@@ -51,6 +53,12 @@ bool ChatTestFixture::connectChat() {
     QSignalSpy loggedIn(m_server.server().chatServer(), &ChatServer::loggedIn);
     ChatSocket::connect(Global::SOCKET_URI(), quint16(Global::SOCKET_PORT()));
     return loggedIn.wait(5000) && ChatSocket::connected();
+}
+
+bool ChatTestFixture::connectPeer(ChatPeer &peer) {
+    QSignalSpy loggedIn(m_server.server().chatServer(), &ChatServer::loggedIn);
+    peer.connectTo(QStringLiteral("127.0.0.1"), m_server.server().chatPort());
+    return loggedIn.wait(5000);
 }
 
 ChatActivity *ChatTestFixture::chat() const {

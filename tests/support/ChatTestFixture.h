@@ -12,6 +12,7 @@
 #include <memory>
 
 class ChatActivity;
+class ChatPeer;
 
 // The chat screen's world: the local server, the application started against it with fake
 // gallery and camera, and a logged-in user.
@@ -29,6 +30,8 @@ public:
     bool start(const QString &account = QStringLiteral("teacher1"));
     // Connects the application's chat socket and waits until the server has logged it in.
     bool connectChat();
+    // Connects a second user and waits until the server has logged it in.
+    bool connectPeer(ChatPeer &peer);
 
     AppFixture &app() { return *m_app; }
     ServerFixture &server() { return m_server; }
