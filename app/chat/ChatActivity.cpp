@@ -3,6 +3,7 @@
 #include "ChatImage.h"
 #include "ChatMessageCell.h"
 #include "ChatSelectBox.h"
+#include "FaceUI.h"
 
 #include "net/ChatEvents.h"
 #include "net/ChatSocket.h"
@@ -122,6 +123,10 @@ void ChatActivity::init() {
 
 void ChatActivity::onDispose() {
     hideSelectBox();
+    // The next opening rebuilds the cells; until then nothing needs to move.
+    for (ChatMessageCell *cell : cells())
+        if (FaceUI *face = cell->face())
+            face->pause();
     if (QGraphicsScene *s = _input->scene())
         s->clearFocus();
 }

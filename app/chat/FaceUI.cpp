@@ -24,6 +24,11 @@ void FaceUI::play() {
         m_movie->start();
 }
 
+void FaceUI::pause() {
+    if (m_movie)
+        m_movie->setPaused(true);
+}
+
 bool FaceUI::playing() const {
     return m_movie && m_movie->state() == QMovie::Running;
 }

@@ -17,6 +17,8 @@ public:
     int id() const { return m_id; }
     // Plays the animation over and over.
     void play();
+    // Holds the animation where it is (off the display it would only cost time).
+    void pause();
     // Shows frame n (from 0) and drops the animation.
     void stopAt(int frame);
     bool playing() const;

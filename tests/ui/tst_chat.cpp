@@ -160,6 +160,10 @@ void TestChat::oneToOneShowsEveryKindOfMessage() {
     DebugLogCapture log;
     f.app().tapOn(cells[4]->image());
     QVERIFY(log.contains(QStringLiteral("链接至相册")));
+
+    // Closed, the emoticons stop moving.
+    chat->finish();
+    QVERIFY(!cells[2]->face()->playing());
 }
 
 void TestChat::emoticonContentTable_data() {
