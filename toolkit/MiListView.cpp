@@ -135,7 +135,7 @@ int MiListView::getPageNum() const {
 
 void MiListView::displayPageButton() {
     if (_showPage)
-        _pageUI->setVisible(getPageNum() > 1);
+        setContentVisible(_pageUI, getPageNum() > 1);
 }
 
 void MiListView::placePageUI() {

@@ -6,6 +6,9 @@
 #include "ToolkitContext.h"
 #include "ToolkitLog.h"
 
+#include <algorithm>
+#include <limits>
+
 MiScrollView::MiScrollView(double w, double h, QGraphicsItem *parent)
     : MiUI(w, h, Palette::HotZone, -1, 1, 0, 0, parent) {
     // The invisible fill makes the whole window take presses and is also the clip.
@@ -26,6 +29,7 @@ MiScrollView::~MiScrollView() {
 void MiScrollView::add(QGraphicsItem *content) {
     if (!content)
         return;
+    invalidateOrder();
     _pane->addChildItem(content);
     content->setY(_contentHeight);
     _contentHeight += heightOf(content);
@@ -33,16 +37,27 @@ void MiScrollView::add(QGraphicsItem *content) {
 }
 
 void MiScrollView::clear() {
+    invalidateOrder();
     _pane->clear();
     _contentHeight = 0;
     resetHeight();
 }
 
 void MiScrollView::removeContent(QGraphicsItem *content) {
+    invalidateOrder();
     _pane->removeChild(content);
 }
 
+void MiScrollView::setContentVisible(QGraphicsItem *content, bool visible) {
+    if (!content)
+        return;
+    // A hidden element stays hidden when it scrolls back in; a shown one is culled as usual.
+    m_culled.remove(content);
+    content->setVisible(visible);
+}
+
 void MiScrollView::resetContentHeight(qreal h) {
+    invalidateOrder(); // owners call this after laying their content out again
     _contentHeight = h;
     resetHeight();
 }
@@ -61,11 +76,13 @@ qreal MiScrollView::scrollY() const {
 void MiScrollView::setOrginY() {
     _speedY = 0;
     _pane->setY(0);
+    cullContent();
 }
 
 void MiScrollView::setToBottom() {
     _speedY = 0;
     _pane->setY(_contentHeight > height() ? height() - _contentHeight : 0);
+    cullContent();
 }
 
 qreal MiScrollView::pointerY() const {
@@ -146,7 +163,74 @@ void MiScrollView::keepInBounds() {
 }
 
 void MiScrollView::updateBar() {
+    cullContent();
     _scrollBar->update(_pane->y());
+}
+
+void MiScrollView::invalidateOrder() {
+    if (!m_orderValid)
+        return;
+    uncullAll();
+    m_orderValid = false;
+    m_order.clear();
+}
+
+void MiScrollView::uncullAll() {
+    // Only items still on the pane are touched: an owner may have deleted one meanwhile.
+    const QList<QGraphicsItem *> children = _pane->childItems();
+    for (QGraphicsItem *item : children)
+        if (m_culled.remove(item))
+            item->setVisible(true);
+    m_culled.clear();
+}
+
+void MiScrollView::cullContent() {
+    const QList<QGraphicsItem *> children = _pane->childItems(); // shared, not copied
+    if (m_orderValid && children.size() != m_childCount)
+        invalidateOrder();
+    if (!m_orderValid) {
+        m_order.clear();
+        m_order.reserve(size_t(children.size()));
+        for (QGraphicsItem *item : children)
+            m_order.push_back({item, item->y(), item->y() + heightOf(item), 0});
+        std::stable_sort(m_order.begin(), m_order.end(),
+                         [](const Placed &a, const Placed &b) { return a.y < b.y; });
+        qreal running = -std::numeric_limits<qreal>::infinity();
+        for (Placed &p : m_order)
+            p.maxBottom = running = qMax(running, p.bottom);
+        m_childCount = children.size();
+        m_shownFrom = 0;
+        m_shownTo = m_order.size();
+        m_orderValid = true;
+    }
+    const qreal top = -_pane->y();
+    const qreal bottom = top + height();
+    // Before from every element ends above the window; from to on every one starts below.
+    const auto from =
+        size_t(std::partition_point(m_order.begin(), m_order.end(),
+                                    [top](const Placed &p) { return p.maxBottom <= top; }) -
+               m_order.begin());
+    const auto to =
+        size_t(std::partition_point(m_order.begin(), m_order.end(),
+                                    [bottom](const Placed &p) { return p.y < bottom; }) -
+               m_order.begin());
+    auto show = [this](const Placed &p, bool in) {
+        if (in) {
+            if (m_culled.remove(p.item))
+                p.item->setVisible(true);
+        } else if (p.item->isVisible()) {
+            m_culled.insert(p.item);
+            p.item->setVisible(false);
+        }
+    };
+    // What was shown last time and now lies outside goes; what is inside is checked.
+    for (size_t i = m_shownFrom; i < m_shownTo; ++i)
+        if (i < from || i >= to)
+            show(m_order[i], false);
+    for (size_t i = from; i < qMax(from, to); ++i)
+        show(m_order[i], m_order[i].bottom > top);
+    m_shownFrom = from;
+    m_shownTo = qMax(from, to);
 }
 
 void MiScrollView::startFrames() {

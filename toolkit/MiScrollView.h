@@ -2,7 +2,9 @@
 
 #include "MiUI.h"
 
+#include <QSet>
 #include <functional>
+#include <vector>
 
 class MiScrollBar;
 
@@ -43,6 +45,11 @@ public:
     // Stops any motion and shows the end of the content.
     void setToBottom();
 
+    // Content outside the window is hidden while the pane moves, so that drawing a frame
+    // does not grow with the content. Owners that hide or show content elements
+    // themselves do it here rather than with setVisible.
+    void setContentVisible(QGraphicsItem *content, bool visible);
+
     // Pointer y (display-root pixels) of the last press and release inside this view.
     qreal getStartY() const { return _startY; }
     qreal getEndY() const { return _endY; }
@@ -71,6 +78,9 @@ private:
     void stopFrames();
     void updateBar();
     qreal pointerY() const;
+    void cullContent();
+    void uncullAll();
+    void invalidateOrder();
 
     MiUI *_pane = nullptr;
     qreal _contentHeight = 0;
@@ -86,4 +96,19 @@ private:
     MiScrollBar *_scrollBar = nullptr;
     bool _reload = false;
     bool m_listening = false;
+
+    // Pane children by y with their bottom edges' running maximum, and the index range
+    // left shown by the last culling; rebuilt after the content changes.
+    struct Placed {
+        QGraphicsItem *item;
+        qreal y;
+        qreal bottom;
+        qreal maxBottom;
+    };
+    std::vector<Placed> m_order;
+    bool m_orderValid = false;
+    qsizetype m_childCount = 0;
+    size_t m_shownFrom = 0;
+    size_t m_shownTo = 0;
+    QSet<QGraphicsItem *> m_culled;
 };

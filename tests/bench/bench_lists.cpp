@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QGraphicsScene>
 #include <QJsonObject>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <memory>
 

@@ -194,6 +194,33 @@ private slots:
         QCOMPARE(second->y(), 1920.0);
     }
 
+    void contentOutsideTheWindowIsHidden() {
+        auto *view = new MiScrollView(1, 1);
+        f.stage->putOnTop(view);
+        for (int i = 0; i < 50; ++i)
+            view->add(new MiUI(1, 0.1, 0xFFFFFF));
+        QList<QGraphicsItem *> items = view->pane()->childItems();
+        view->setContentVisible(items.at(45), false); // the owner's own choice
+        view->setOrginY();
+        QVERIFY(items.at(0)->isVisible());
+        QVERIFY(items.at(9)->isVisible());
+        QVERIFY(!items.at(10)->isVisible());
+        view->setToBottom();
+        QVERIFY(!items.at(0)->isVisible());
+        QVERIFY(items.at(49)->isVisible());
+        QVERIFY(items.at(40)->isVisible());
+        QVERIFY(!items.at(45)->isVisible());
+        // Taken off the pane, an element is shown again for its new owner.
+        view->removeContent(items.at(0));
+        QVERIFY(items.at(0)->isVisible());
+        delete items.at(0);
+        // Dragging back to the top shows the first rows again.
+        drag(320, {100, 900}, 2000);
+        view->setOrginY();
+        QVERIFY(items.at(1)->isVisible());
+        QVERIFY(!items.at(45)->isVisible());
+    }
+
     void thumb_data() {
         QTest::addColumn<qreal>("scrollY");
         QTest::addColumn<qreal>("top");
