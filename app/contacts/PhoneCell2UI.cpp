@@ -33,20 +33,29 @@ PhoneCell2UI::PhoneCell2UI(int type, QGraphicsItem *parent)
     }
     _name = addText("", 0.042, Palette::Text);
     _name->setLocationX(nameX);
+}
 
-    for (int slot = 1; slot <= 3; ++slot) {
-        auto *button = addButton(SlotLabels[slot - 1], TelWidth, TelHeight, Palette::Accent);
-        // Clear of the letter column along the right edge.
-        button->setPos(Mi::calW(1 - LetterColumn - slot * (TelWidth + TelGap)), 0);
-        button->setVerticalCenter();
-        button->clickFunc = [this](MiEvent &e) { onTelClick(e); };
-        _tel[slot - 1] = button;
-    }
-    resetTelButton();
+MiButton *PhoneCell2UI::telButton(int slot) const {
+    return slot >= 1 && slot <= 3 ? _tel[slot - 1] : nullptr;
+}
+
+// Made on first use: most rows of a large directory never show all three, and for parents
+// none at all.
+MiButton *PhoneCell2UI::makeTelButton(int slot) {
+    if (MiButton *button = _tel[slot - 1])
+        return button;
+    auto *button = addButton(SlotLabels[slot - 1], TelWidth, TelHeight, Palette::Accent);
+    // Clear of the letter column along the right edge.
+    button->setPos(Mi::calW(1 - LetterColumn - slot * (TelWidth + TelGap)), 0);
+    button->setVerticalCenter();
+    button->clickFunc = [this](MiEvent &e) { onTelClick(e); };
+    _tel[slot - 1] = button;
+    return button;
 }
 
 void PhoneCell2UI::setName(const QString &name) {
-    _name->setText(name);
+    if (_name->text() != name)
+        _name->setText(name);
     _name->setVerticalCenter();
 }
 
@@ -56,6 +65,8 @@ QString PhoneCell2UI::nameText() const {
 
 void PhoneCell2UI::resetTelButton() {
     for (MiButton *button : _tel) {
+        if (!button)
+            continue;
         button->setVisible(false);
         button->setName({});
     }
@@ -64,11 +75,19 @@ void PhoneCell2UI::resetTelButton() {
 void PhoneCell2UI::setBtn(int slot, const QString &number, int isteach) {
     if (slot < 1 || slot > 3 || number.trimmed().isEmpty())
         return;
-    MiButton *button = _tel[slot - 1];
+    MiButton *button = makeTelButton(slot);
     if (slot == 1)
         button->changeText(isteach == 1 ? QStringLiteral("老师") : QStringLiteral("父亲"));
     button->setName("tel_" + number.trimmed());
     button->setVisible(true);
+}
+
+void PhoneCell2UI::reuse() {
+    selected = false;
+    if (_check)
+        _check->setChecked(false);
+    data = {};
+    resetTelButton();
 }
 
 void PhoneCell2UI::onTelClick(MiEvent &e) {

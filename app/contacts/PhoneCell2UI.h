@@ -25,7 +25,10 @@ public:
     // Offers a number to slot 1-3; an empty number leaves the slot hidden.
     void setBtn(int slot, const QString &number, int isteach);
 
-    MiButton *telButton(int slot) const { return _tel.at(slot - 1); }
+    // Slot 1-3; null until a number has been offered to it.
+    MiButton *telButton(int slot) const;
+    // Back to a fresh row (unticked, no record, no call buttons), for the next build.
+    void reuse();
     MiCheckBox *checkBox() const { return _check; }
 
     QJsonObject data;
@@ -34,6 +37,7 @@ public:
 
 private:
     void onTelClick(MiEvent &e);
+    MiButton *makeTelButton(int slot);
 
     int _type;
     MiText *_name = nullptr;

@@ -185,12 +185,35 @@ std::vector<std::pair<QString, QJsonArray>> PhoneUI::group(const QJsonArray &rec
     return {groups.begin(), groups.end()};
 }
 
+PhoneUI::~PhoneUI() {
+    // Rows on the display go with their groups; the waiting ones are ours.
+    for (PhoneCell2UI *row : _pool)
+        if (!row->parentItem())
+            delete row;
+}
+
+PhoneCell2UI *PhoneUI::takeRow(size_t index) {
+    if (index == _pool.size()) {
+        auto *row = new PhoneCell2UI(_type);
+        // Kept: emptying the list takes rows off without destroying them.
+        MiUI::keep(row);
+        row->setButtonMode(true);
+        row->clickFunc = [this](MiEvent &e) { onCellClick(e); };
+        _pool.push_back(row);
+    }
+    PhoneCell2UI *row = _pool[index];
+    row->reuse();
+    return row;
+}
+
 void PhoneUI::bind() {
     const std::optional<QJsonArray> &source =
         _showBtn ? DataManager::friendData() : DataManager::studentData();
     cells.clear();
     _groups.clear();
     _scrollView->clear();
+    // Every build starts from unticked rows; rows are reused, since a large directory is
+    // rebuilt on every search.
 
     const bool teacher = Global::isTeacher();
     for (const auto &[key, records] : group(source.value_or(QJsonArray()), _searchText->text())) {
@@ -198,12 +221,10 @@ void PhoneUI::bind() {
         group->changeTitle(key);
         for (const QJsonValue &value : records) {
             const QJsonObject record = value.toObject();
-            auto *row = new PhoneCell2UI(_type);
+            PhoneCell2UI *row = takeRow(cells.size());
             row->fragment = _fragment;
             row->setName(text(record.value("realname")));
             group->addList(row);
-            row->setButtonMode(true);
-            row->clickFunc = [this](MiEvent &e) { onCellClick(e); };
             row->setObjectName("s_" + text(record.value("id")));
             row->setData(record);
             cells.push_back(row);

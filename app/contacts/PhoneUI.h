@@ -24,6 +24,7 @@ public:
     // type 1 plain rows, 2 rows with check boxes; showBtn: friends instead of class members.
     explicit PhoneUI(bool fragment = true, int type = 1, bool showBtn = false,
                      QGraphicsItem *parent = nullptr);
+    ~PhoneUI() override;
 
     // Loads from the server, then builds.
     void init();
@@ -59,6 +60,7 @@ public:
 private:
     void onCellClick(MiEvent &e);
     MiUI *addEntry(const QString &text, const QString &icon, qreal y);
+    PhoneCell2UI *takeRow(size_t index);
 
     bool _fragment;
     int _type;
@@ -70,4 +72,5 @@ private:
     MiScrollView *_scrollView = nullptr;
     MiUI *_letterPane = nullptr;
     std::vector<PhoneCell1UI *> _groups;
+    std::vector<PhoneCell2UI *> _pool; // every row ever made, reused by each build
 };

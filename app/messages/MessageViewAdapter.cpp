@@ -28,6 +28,12 @@ Badge badgeFor(const QJsonObject &row, const QString &title) {
     return {Palette::Accent, title.isEmpty() ? QString() : title.left(1)};
 }
 
+// Rows are refilled on every redraw of the feed; laying out an unchanged text is wasted.
+void showText(MiText *label, const QString &text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
 QString chatPreview(const QJsonObject &obj, bool group) {
     const int type = obj.value("Type").toVariant().toInt();
     const QString sender = obj.value("SenderName").toString();
@@ -114,13 +120,13 @@ QString MessageViewAdapter::dateText(const QJsonObject &row) {
 void MessageViewAdapter::setView(int position) {
     const QJsonObject row = getData().at(position).toObject();
     const QString title = titleLine(row);
-    _title->setText(title);
-    _content->setText(secondLine(row));
-    _date->setText(dateText(row));
+    showText(_title, title);
+    showText(_content, secondLine(row));
+    showText(_date, dateText(row));
 
     const Badge badge = badgeFor(row, title);
     _icon->setBackground(badge.color);
-    _glyph->setText(badge.glyph);
+    showText(_glyph, badge.glyph);
     _glyph->setHorizontalCenter();
     _glyph->setVerticalCenter();
 }

@@ -58,7 +58,7 @@ PhoneCell2UI *cellNamed(const PhoneUI &phone, const QString &name) {
 QStringList visibleTels(const PhoneCell2UI *cell) {
     QStringList tels;
     for (int slot = 1; slot <= 3; ++slot)
-        if (cell->telButton(slot)->isVisible())
+        if (cell->telButton(slot) && cell->telButton(slot)->isVisible())
             tels << cell->telButton(slot)->text() + "=" + cell->telButton(slot)->name();
     return tels;
 }
