@@ -55,6 +55,10 @@ void ImageRequest::doPost(const QString &url, const QByteArray &bytes, const QVa
     connect(m_reply, &QNetworkReply::finished, this, &ImageRequest::onFinished);
     connect(m_reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
         const int p = percent(sent, total);
+        // The network layer closes an upload with a (0, 0) report; progress never goes back.
+        if (p < m_lastPercent)
+            return;
+        m_lastPercent = p;
         Debug::out(QStringLiteral("image uploading:"), p);
         if (uploadFunc)
             uploadFunc(p);

@@ -50,4 +50,5 @@ private:
 
     Callback m_callback;
     QPointer<QNetworkReply> m_reply;
+    int m_lastPercent = -1;
 };

@@ -70,6 +70,7 @@ int SocketAliveManager::interval() {
 }
 
 void SocketAliveManager::tick() {
+    emit ticked();
     if (ChatSocket::connected() || connecting())
         return;
     Debug::out(QStringLiteral("连接服务器中..."));

@@ -32,6 +32,7 @@ public:
     bool isActive() const { return m_timer.isActive(); }
 
 signals:
+    void ticked();
     // An attempt was started on this tick.
     void attempting();
 

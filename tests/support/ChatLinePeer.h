@@ -1,0 +1,29 @@
+#pragma once
+
+#include "protocol/FrameReader.h"
+
+#include <QObject>
+#include <QTcpSocket>
+#include <QVariantList>
+
+// A second chat user on a plain socket, independent of the application's chat classes:
+// writes command lines and collects the frames it gets.
+class ChatLinePeer : public QObject {
+    Q_OBJECT
+
+public:
+    ChatLinePeer() = default;
+
+    // Connects and sends the log-in; true once the connection is open.
+    bool logIn(quint16 port, const QString &account);
+    void send(const QVariantList &params);
+    // The message records received so far, kept lists included, in order.
+    QVariantList messages() const;
+    QStringList contents() const;
+
+    QVariantList frames;
+
+private:
+    QTcpSocket m_socket;
+    protocol::FrameReader m_reader;
+};

@@ -1,0 +1,98 @@
+#include "net/ChatCommand.h"
+#include "net/ChatEvents.h"
+#include "shell/AppContext.h"
+#include "shell/DataManager.h"
+#include "shell/Global.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QVariantMap record(const QVariant &group, const QString &sender, const QString &content) {
+    return {{"Type", 1},
+            {"Content", content},
+            {"SenderCode", sender},
+            {"SenderName", "A妈妈"},
+            {"SendTime", 1449849600},
+            {"Group", group},
+            {"GroupName", ""},
+            {"GroupType", ""},
+            {"Extra", "kept"}};
+}
+
+} // namespace
+
+class TestChatCommand : public QObject {
+    Q_OBJECT
+
+private slots:
+    void serverObjectsAreFiled_data() {
+        QTest::addColumn<QVariant>("object");
+        QTest::addColumn<int>("fromA");   // records in A's one-to-one history
+        QTest::addColumn<int>("inGroup"); // records in group 7's history
+        QTest::addColumn<int>("redraws");
+        QTest::addColumn<int>("shown"); // records handed to the open chat
+
+        const QVariantList three{record(7, "B", "1"), record(7, "C", "2"), record(0, "A", "3")};
+        QTest::newRow("list of kept messages")
+            << QVariant(QVariantMap{{"ActionCode", 1}, {"Body", three}}) << 1 << 2 << 1 << 0;
+        QTest::newRow("one-to-one message")
+            << QVariant(
+                   QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", record(0, "A", "hi")}})
+            << 1 << 0 << 1 << 1;
+        QTest::newRow("group message, id as text")
+            << QVariant(QVariantMap{{"CommandName", "COMMAND_MESSAGE"},
+                                    {"Body", record("7", "A", "hi")}})
+            << 0 << 1 << 1 << 1;
+        QTest::newRow("negative group is one-to-one")
+            << QVariant(
+                   QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", record(-1, "A", "hi")}})
+            << 1 << 0 << 1 << 1;
+        QTest::newRow("action code wins over the command name")
+            << QVariant(QVariantMap{{"ActionCode", 1},
+                                    {"CommandName", "COMMAND_MESSAGE"},
+                                    {"Body", QVariantList{record(0, "A", "x")}}})
+            << 1 << 0 << 1 << 0;
+        QTest::newRow("unknown action code")
+            << QVariant(QVariantMap{{"ActionCode", 2}, {"Body", three}}) << 0 << 0 << 0 << 0;
+        QTest::newRow("unknown command")
+            << QVariant(QVariantMap{{"CommandName", "COMMAND_OTHER"}, {"Body", record(0, "A", "")}})
+            << 0 << 0 << 0 << 0;
+        QTest::newRow("message without a record")
+            << QVariant(QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", "text"}}) << 0 << 0
+            << 0 << 0;
+        QTest::newRow("not an object") << QVariant(5) << 0 << 0 << 0 << 0;
+    }
+    void serverObjectsAreFiled() {
+        QFETCH(QVariant, object);
+        QFETCH(int, fromA);
+        QFETCH(int, inGroup);
+        QFETCH(int, redraws);
+        QFETCH(int, shown);
+        QTemporaryDir dir;
+        AppContext context(AppContext::Options{dir.path(), {}});
+        Global::v_loginUser() = {{"user", "teacher1"}, {"mobile", "13900000001"}};
+        QSignalSpy history(&ChatEvents::instance(), &ChatEvents::historyChanged);
+        QSignalSpy received(&ChatEvents::instance(), &ChatEvents::messageReceived);
+
+        ChatCommand().processServerCMD(object);
+
+        const QJsonArray a = DataManager::getChatMessageUser(QStringLiteral("A"));
+        QCOMPARE(a.size(), fromA);
+        QCOMPARE(DataManager::getChatMessageGroup(7).size(), inGroup);
+        QCOMPARE(history.size(), redraws);
+        QCOMPARE(received.size(), shown);
+        // Stored with every field the server sent, and the guid the store gave it.
+        for (const QJsonValue &r : a) {
+            QCOMPARE(r[QStringLiteral("Extra")].toString(), QStringLiteral("kept"));
+            QVERIFY(!r[QStringLiteral("guid")].toString().isEmpty());
+        }
+        if (shown)
+            QCOMPARE(received[0][0].toJsonObject()[QStringLiteral("guid")],
+                     (fromA ? a : DataManager::getChatMessageGroup(7))[0][QStringLiteral("guid")]);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestChatCommand)
+#include "tst_chatcommand.moc"
