@@ -5,6 +5,7 @@
 #include "AppScreens.h"
 #include "BaseActivity.h"
 #include "BaseDialog.h"
+#include "BuildConfig.h"
 #include "Debug.h"
 #include "LoadingUI.h"
 #include "OSCheck.h"
@@ -135,7 +136,7 @@ QString Global::API_KEY() {
     return config().apiKey;
 }
 QString Global::VERSION() {
-    return QStringLiteral("V1.0.1");
+    return QString::fromLatin1(BuildConfig::APP_VERSION);
 }
 QString Global::VERSION_URI() {
     return config().versionUri;
