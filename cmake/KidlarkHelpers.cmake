@@ -16,3 +16,10 @@ function(kidlark_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
   endif()
 endfunction()
+
+# Qt's headers dominate compile time; parse them once per library.
+function(kidlark_precompile target)
+  if(KIDLARK_USE_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
