@@ -1,3 +1,5 @@
+#include "ChatServer.h"
+#include "DemoChat.h"
 #include "PlatformServer.h"
 #include "ServerOptions.h"
 
@@ -24,6 +26,7 @@ int main(int argc, char *argv[]) {
     }
     const QStringList accounts = server.demoAccounts();
     if (!accounts.isEmpty()) {
+        DemoChat::keepWelcomeMessages(*server.chatServer());
         out << "Demo data created. Accounts (account / password):" << Qt::endl;
         for (const QString &line : accounts)
             out << "  " << line << Qt::endl;
