@@ -63,7 +63,12 @@ MessageViewAdapter::MessageViewAdapter() : MiViewAdapter(1, 0.1) {
 
     _title = addText("", 0.042, Palette::Text);
     _title->setLocation(0.2, 0.018);
-    _content = addText("", 0.036, Palette::TextLight);
+    // The second line holds up to 26 wide characters and "...": its font is sized so that
+    // they fit between the text column and the row's right margin, and the fixed box clips
+    // anything wider (emoji, odd fonts) instead of letting it run out of the row.
+    _content = addText("", 0.028, Palette::TextLight);
+    _content->setAutoSize(false);
+    _content->setSize(0.76, 0.04);
     _content->setLocation(0.2, 0.056);
     _date = addText("", 0.032, Palette::TextLight);
     _date->setAutoSize(false);

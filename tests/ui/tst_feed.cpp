@@ -212,6 +212,25 @@ private slots:
         QCOMPARE(opened.size(), 4);
     }
 
+    // The longest second line, 26 wide characters and "...", stays inside its row.
+    void longSecondLineFitsTheRow() {
+        AppFixture app;
+        QVERIFY(app.startUp());
+        const QString of27(27, QChar(u'好'));
+        DataManager::addChatMessageUser("parent1", record(1, of27, "parent1", "张伟", 500));
+        QList<ScreenLink> opened;
+        MessageFragment *feed = showFeed(app, &opened);
+        feed->bind();
+        auto *row = static_cast<MessageViewAdapter *>(feed->listView()->cellAt(1));
+        MiText *second = row->contentText();
+        QCOMPARE(second->text(), QString(26, QChar(u'好')) + "...");
+        const qreal right = second->x() + second->textExtent().width();
+        QVERIFY2(right <= row->width() - Global::calW(0.02),
+                 qPrintable(QString("text ends at %1 of %2").arg(right).arg(row->width())));
+        QVERIFY(second->x() + second->width() <= row->width());
+        app.screenshot("feed_long_second_line");
+    }
+
     void serverItemsLinks() {
         const ScreenLink artic =
             MessageFragment::rowLink({{"type", "artic"}, {"id", 5}, {"pid", 0}});
