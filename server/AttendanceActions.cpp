@@ -126,7 +126,8 @@ QJsonObject setDailyCon(ApiContext &ctx, const ApiRequest &req) {
         // The approved school days count as absences in the statistics.
         const QDate from = ServerDates::dateOf(row.value(QStringLiteral("stime")).toLongLong());
         const QDate to = ServerDates::dateOf(row.value(QStringLiteral("etime")).toLongLong());
-        for (QDate d = from; d <= to; d = d.addDays(1)) {
+        // An invalid date never moves on: without the check the loop would not end.
+        for (QDate d = from; d.isValid() && to.isValid() && d <= to; d = d.addDays(1)) {
             if (d.dayOfWeek() <= 5)
                 ctx.db().execute(
                     QStringLiteral("INSERT INTO absences (pupil_id, day, kind, leave_id)"
@@ -150,6 +151,9 @@ QJsonObject addDailyCon(ApiContext &ctx, const ApiRequest &req) {
     const qint64 stime = req.requireInt(QStringLiteral("stime"));
     const qint64 etime = req.requireInt(QStringLiteral("etime"));
     const QString mark = req.requireText(QStringLiteral("mark"), QStringLiteral("请假原因"));
+    // Times beyond what a date can hold would give no days to count.
+    if (!ServerDates::dateOf(stime).isValid() || !ServerDates::dateOf(etime).isValid())
+        throw ApiError(QStringLiteral("请假时间不正确"));
     if (etime < stime)
         throw ApiError(QStringLiteral("结束日期不能早于开始日期"));
     if (ServerDates::dateOf(stime).daysTo(ServerDates::dateOf(etime)) > kMaxRangeDays)

@@ -236,6 +236,10 @@ void tst_HttpApi::badInputIsRefused_data() {
         << "addDailyCon"
         << "id=1&state=0&daisort=1&stime=1441209600&etime=1441123200&mark=x"
         << "结束日期不能早于开始日期";
+    QTest::newRow("times beyond any date")
+        << "addDailyCon"
+        << "id=1&state=0&daisort=1&stime=999999999999999999&etime=999999999999999999&mark=x"
+        << "请假时间不正确";
     QTest::newRow("image list not JSON") << "addAlbumCon"
                                          << "cid=1&title=t&image={"
                                          << "图片列表格式不正确";
