@@ -202,15 +202,23 @@ void ChatServer::sendMessage(ChatSession *session, const QVariantList &params) {
     int delivered = 0;
     int kept = 0;
     for (const QString &account : std::as_const(targets)) {
-        const auto it = m_online.constFind(account);
-        if (it != m_online.constEnd() && !it->isEmpty()) {
-            for (ChatSession *receiver : *it) {
-                receiver->write(frame);
-                ++delivered;
+        // A copy: dropping a connection takes it out of the online list.
+        const QList<ChatSession *> receivers = m_online.value(account);
+        bool reached = false;
+        for (ChatSession *receiver : receivers) {
+            // A peer that never reads would make the server hold every frame for it.
+            if (receiver->pendingBytes() + frame.size() > m_maxPendingBytes) {
+                qCWarning(lcChatServer) << "connection of" << account << "from" << receiver->peer()
+                                        << "does not read - dropping it";
+                receiver->disconnectFromPeer();
+                continue;
             }
-        } else if (m_offline.keep(account, message)) {
-            ++kept;
+            receiver->write(frame);
+            ++delivered;
+            reached = true;
         }
+        if (!reached && m_offline.keep(account, message))
+            ++kept;
     }
     emit messageRouted(delivered, kept);
 }

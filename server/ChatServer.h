@@ -23,6 +23,8 @@ class ChatServer : public QObject {
 public:
     static constexpr quint16 kDefaultPort = 3008;
     static constexpr qsizetype kDefaultMaxLineBytes = 1024 * 1024;
+    // Frames waiting for a connection that does not read, beyond which it is dropped.
+    static constexpr qsizetype kDefaultMaxPendingBytes = 64 * 1024 * 1024;
 
     // The directory must outlive the server; db is the connection the offline messages
     // are kept on.
@@ -37,6 +39,8 @@ public:
 
     // A connection whose line grows beyond this without its end is dropped.
     void setMaxLineBytes(qsizetype bytes) { m_maxLineBytes = bytes; }
+    // A receiver with more than this still to be sent is dropped; what it misses is kept.
+    void setMaxPendingBytes(qsizetype bytes) { m_maxPendingBytes = bytes; }
     int connectionCount() const { return int(m_sessions.size()); }
     bool isOnline(const QString &account) const { return m_online.contains(account); }
     OfflineStore &offlineStore() { return m_offline; }
@@ -62,6 +66,7 @@ private:
     OfflineStore m_offline;
     QTcpServer *m_server;
     qsizetype m_maxLineBytes = kDefaultMaxLineBytes;
+    qsizetype m_maxPendingBytes = kDefaultMaxPendingBytes;
     QList<ChatSession *> m_sessions;
     QHash<QString, QList<ChatSession *>> m_online;
 };

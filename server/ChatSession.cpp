@@ -28,6 +28,10 @@ void ChatSession::write(const QByteArray &frame) {
         m_socket->write(frame);
 }
 
+qint64 ChatSession::pendingBytes() const {
+    return m_socket->bytesToWrite();
+}
+
 void ChatSession::disconnectFromPeer() {
     m_socket->abort();
     if (!m_closed) {

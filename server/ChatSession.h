@@ -22,6 +22,8 @@ public:
     void setLogin(const QString &account, const QString &realName);
 
     void write(const QByteArray &frame);
+    // Bytes written but not yet taken by the peer.
+    qint64 pendingBytes() const;
     void disconnectFromPeer();
     QString peer() const;
 

@@ -70,6 +70,7 @@ private slots:
     void ignoresBadInputAndKeepsTheConnection_data();
     void ignoresBadInputAndKeepsTheConnection();
     void dropsAConnectionWhoseLineNeverEnds();
+    void dropsAReceiverThatDoesNotReadAndKeepsWhatItMisses();
 
 private:
     void startServer();
@@ -372,6 +373,27 @@ void TestChatServer::dropsAConnectionWhoseLineNeverEnds() {
 
     Client *next = logIn(QStringLiteral("p_li"));
     flush({next});
+}
+
+void TestChatServer::dropsAReceiverThatDoesNotReadAndKeepsWhatItMisses() {
+    Client *receiver = logIn(QStringLiteral("p_li"));
+    Client *sender = logIn(QStringLiteral("t_wang"));
+    m_server->setMaxPendingBytes(4000);
+    // Lines taken in one go are answered before anything goes out, so the frames for the
+    // receiver pile up as they do for a peer that stops reading.
+    QByteArray burst;
+    for (int i = 0; i < 6; ++i)
+        burst += protocol::encodeCommandLine({}, message(1, QString(1000, QChar('a' + i)), "p_li"));
+    QSignalSpy routed(m_server.get(), &ChatServer::messageRouted);
+    sender->socket.write(burst);
+    QTRY_COMPARE(routed.size(), 6);
+    QTRY_COMPARE(receiver->socket.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!m_server->isOnline(QStringLiteral("p_li")));
+    int delivered = 0;
+    for (const QVariant &r : routed)
+        delivered += r.toList().value(0).toInt();
+    QVERIFY(delivered > 0);
+    QCOMPARE(m_server->offlineStore().count(QStringLiteral("p_li")), 6 - delivered);
 }
 
 QTEST_GUILESS_MAIN(TestChatServer)
