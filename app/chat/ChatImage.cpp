@@ -25,8 +25,15 @@ struct ChatImage::Pending {
     ChatConversation conversation;
     QString guid;
     QByteArray bytes;
+    QString account; // who chose the picture
     bool uploading = true;
 };
+
+namespace {
+QString loginAccount() {
+    return Global::v_loginUser().value(QStringLiteral("user")).toString();
+}
+} // namespace
 
 ChatImage::ChatImage(QGraphicsItem *parent) : MiUI(kW, kH, -1, -1, 1, 0, 1, parent) {
     _loader = addChild(new MiLoaderImage(kW, kH, QString(), MiImage::FitWidth));
@@ -60,6 +67,7 @@ void ChatImage::upload(const QByteArray &bytes) {
     pending->bytes = bytes;
     pending->conversation = m_conversation;
     pending->guid = guid;
+    pending->account = loginAccount();
     m_pending = pending;
     showStatus(QStringLiteral("0%"));
     QPointer<ChatImage> self(this);
@@ -75,7 +83,8 @@ void ChatImage::upload(const QByteArray &bytes) {
             if (!picture.isNull())
                 ToolkitContext::require().pictureCache().insert(address, picture);
             const ChatConversation &c = pending->conversation;
-            if (!pending->guid.isEmpty()) {
+            // After a logout the record and the connection belong to someone else now.
+            if (!pending->guid.isEmpty() && pending->account == loginAccount()) {
                 DataManager::updateChatMsg(c.isGroup ? c.fid : 0, c.username, pending->guid,
                                            address);
                 if (ChatActivity *chat = ChatActivity::getInstance())

@@ -74,6 +74,7 @@ private slots:
     void emoticonBoxPagesByDrag();
     void pictureIsUploadedThenSent();
     void pictureGoesToTheConversationItWasChosenIn();
+    void pictureOfAnEndedSessionIsNotSentForTheNextUser();
     void groupChatAddressesItsMembers();
     void receivedMessagesReachOnlyTheirConversation();
     void albumShareToSeveralFriends();
@@ -396,6 +397,30 @@ void TestChat::pictureGoesToTheConversationItWasChosenIn() {
         DataManager::getChatMessageUser("parent1").last().toObject().value("Content").toString(),
         address);
     QVERIFY(DataManager::getChatMessageUser("parent2").isEmpty());
+}
+
+// An upload that answers after the user has logged out and another one has logged in sends
+// nothing in the new user's name.
+void TestChat::pictureOfAnEndedSessionIsNotSentForTheNextUser() {
+    ChatTestFixture f;
+    QVERIFY(f.start());
+    // Offline, so that whatever would be sent waits in the outbox where it can be read.
+    f.openOneToOne("parent1", "张伟");
+    ChatActivity *chat = f.chat();
+    f.app().tapOn(chat->addButton());
+    f.app().tapOn(chat->selectBox()->galleryButton());
+    f.pictures.gallery->deliver(f.pictureFile({64, 64}, Qt::darkCyan));
+    ChatImage *image = lastCell(chat)->image();
+    QVERIFY(image->isUploading());
+    QSignalSpy ended(image, &ChatImage::uploadEnded);
+
+    // Someone else is logged in now.
+    Global::v_loginUser() = QVariantMap{
+        {"user", "parent2"}, {"realname", "陈静"}, {"mobile", "13900000002"}, {"mid", 2}};
+    DataManager::init();
+    QVERIFY(ended.wait(5000));
+    QVERIFY(ChatOutbox::entries().isEmpty());
+    QVERIFY(DataManager::getChatMessageUser("parent1").isEmpty());
 }
 
 void TestChat::groupChatAddressesItsMembers() {
