@@ -16,7 +16,7 @@ QByteArray WebPages::page(const QString &title, const QString &body) {
             "header{background:#f36c4f;color:#fff;padding:12px 16px;font-size:20px}"
             "main{background:#fff;margin:10px;padding:14px;border:1px solid #ccc}"
             "h1{font-size:20px;margin:0 0 6px}.meta{color:#999;font-size:13px;margin-bottom:12px}"
-            "p{line-height:1.7;margin:0 0 10px}img{max-width:100%%;display:block;margin:8px 0}"
+            "p{line-height:1.7;margin:0 0 10px}img{max-width:100%;display:block;margin:8px 0}"
             "li{margin:6px 0}</style></head><body><header>Kidlark</header><main>%2</main>"
             "</body></html>\n")
             .arg(title.toHtmlEscaped(), body);

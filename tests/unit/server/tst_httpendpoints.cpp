@@ -274,8 +274,9 @@ void tst_HttpEndpoints::webPages_data() {
     QTest::addColumn<QStringList>("contains");
     QTest::newRow("home") << "/Wap/index" << 200 << QStringList{"平台主页", "晨星幼儿园"};
     QTest::newRow("lesson") << "/Wap/less_con/id/1" << 200 << QStringList{"认识数字1到10"};
-    QTest::newRow("notice with pictures") << "/Wap/notice_con/id/1?r=2026-12-23%2010:00:00" << 200
-                                          << QStringList{"家长会通知", "李静", "<img src=\""};
+    QTest::newRow("notice with pictures")
+        << "/Wap/notice_con/id/1?r=2026-12-23%2010:00:00" << 200
+        << QStringList{"家长会通知", "李静", "<img src=\"", "img{max-width:100%;"};
     QTest::newRow("article") << "/Wap/artic_con/id/2" << 200 << QStringList{"冬季幼儿保健小贴士"};
     QTest::newRow("no such lesson") << "/Wap/less_con/id/999" << 404 << QStringList{"页面不存在"};
     QTest::newRow("id not a number")
