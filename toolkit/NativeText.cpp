@@ -103,7 +103,11 @@ void NativeText::emitFieldEvent(MiEvent::Type type, int keyCode) {
     e.type = type;
     e.currentTarget = this;
     e.keyCode = keyCode;
+    QPointer<NativeText> alive(this);
+    ++m_inFieldEvent;
     dispatch(&m_fieldListeners, e, this);
+    if (alive)
+        --m_inFieldEvent;
 }
 
 bool NativeText::eventFilter(QObject *watched, QEvent *event) {
@@ -156,7 +160,13 @@ void NativeText::dispose() {
         st.clear();
         field->removeEventFilter(this);
         field->disconnect(this);
-        delete field;
+        if (m_inFieldEvent > 0) {
+            // Its own event is still being handled: out of sight now, released after it.
+            field->hide();
+            field->deleteLater();
+        } else {
+            delete field;
+        }
     }
 }
 

@@ -135,6 +135,7 @@ private:
     qreal m_y = 0;
     QRect m_viewport;
     int m_layouts = 0;
+    int m_inFieldEvent = 0; // listeners of the field's own events are running
     unsigned m_fontSize = 12;
     int m_color = 0;
     bool m_editable = true;

@@ -149,6 +149,36 @@ private slots:
         delete text;
     }
 
+    // A listener of the field's own events may take the node off the display (a "done" key
+    // that closes the screen): the field must outlive the event it is still handling.
+    void nativeFieldRemovedFromItsOwnEvent_data() {
+        QTest::addColumn<int>("type");
+        QTest::newRow("key down") << int(MiEvent::KeyDown);
+        QTest::newRow("text changed") << int(MiEvent::Change);
+    }
+    void nativeFieldRemovedFromItsOwnEvent() {
+        QFETCH(int, type);
+        auto *page = new MiLayout;
+        stage->putOnTop(page);
+        auto *text = new NativeText(5);
+        page->addChild(text);
+        QPointer<QPlainTextEdit> field = text->field();
+        QVERIFY(field);
+        int calls = 0;
+        text->addEvent(MiEvent::Type(type), this, [&](MiEvent &) {
+            ++calls;
+            page->removeChild(text);
+            QVERIFY(!text->field());      // disposed for the node at once
+            QVERIFY(!field->isVisible()); // and out of sight
+        });
+        QTest::keyClick(field, Qt::Key_A);
+        QCOMPARE(calls, 1);
+        QTRY_VERIFY(!field); // released once its event is over
+        delete text;
+        Stage::removeFromDisplay(page);
+        delete page;
+    }
+
     void toggles_data() {
         QTest::addColumn<bool>("checkBox");
         QTest::addColumn<QString>("off");
