@@ -107,6 +107,8 @@ QJsonObject addSduteCon(ApiContext &ctx, const ApiRequest &req) {
     if (sex != 1 && sex != 2)
         throw ApiError(QStringLiteral("性别不正确"));
     const qint64 birth = req.requireInt(QStringLiteral("birth"));
+    if (!ServerDates::dateOf(birth).isValid())
+        throw ApiError(QStringLiteral("出生日期不正确"));
     const qint64 regyear = req.requireInt(QStringLiteral("regyear"));
     if (regyear < 1990 || regyear > 2100)
         throw ApiError(QStringLiteral("入学年份不正确"));

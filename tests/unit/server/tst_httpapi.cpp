@@ -240,6 +240,10 @@ void tst_HttpApi::badInputIsRefused_data() {
         << "addDailyCon"
         << "id=1&state=0&daisort=1&stime=999999999999999999&etime=999999999999999999&mark=x"
         << "请假时间不正确";
+    QTest::newRow("birth beyond any date")
+        << "addSduteCon"
+        << "nid=Z9&realname=x&sex=1&birth=999999999999999999&regyear=2015&cid=1&mobile1=136"
+        << "出生日期不正确";
     QTest::newRow("image list not JSON") << "addAlbumCon"
                                          << "cid=1&title=t&image={"
                                          << "图片列表格式不正确";
