@@ -30,6 +30,7 @@ void MiLoaderImage::load(const QString &url) {
     stopDownload();
     m_url = url;
     if (url.isEmpty()) {
+        _txt->setVisible(false); // a download it replaced may have shown its progress
         showFallback(true);
         return;
     }

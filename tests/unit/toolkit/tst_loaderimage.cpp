@@ -120,6 +120,19 @@ private slots:
         QCOMPARE(done.first().first().toBool(), true);
         QCOMPARE(loader.url(), server.url("/pic.png"));
     }
+
+    // A reused row whose record has no picture: the download it replaces leaves no "0%" behind.
+    void emptyAddressReplacesRunningDownload() {
+        PictureServer server;
+        MiLoaderImage loader(0.5, 0.5, server.url("/pic.png"));
+        QVERIFY(loader.progressLabel()->isVisible());
+        QSignalSpy done(&loader, &MiLoaderImage::finished);
+        loader.load(QString());
+        QVERIFY(!loader.progressLabel()->isVisible());
+        QVERIFY(!loader.image()->image().isNull()); // the fallback
+        QCOMPARE(loader.url(), QString());
+        QCOMPARE(done.size(), 0);
+    }
 };
 
 QTEST_MAIN(TestLoaderImage)
