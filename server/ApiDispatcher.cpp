@@ -6,8 +6,7 @@
 #include "ConstantTime.h"
 #include "DatabaseError.h"
 #include "ServerLog.h"
-
-#include <QCryptographicHash>
+#include "protocol/Digest.h"
 
 ApiDispatcher::ApiDispatcher(ApiContext &context, QString apiKey)
     : m_context(context), m_apiKey(std::move(apiKey)) {}
@@ -24,8 +23,7 @@ void ApiDispatcher::addAll(std::initializer_list<std::pair<const char *, Context
 }
 
 QString ApiDispatcher::signatureFor(const QString &key, const QString &time) {
-    const QByteArray text = (key + QLatin1Char('|') + time + QLatin1Char('|') + key).toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+    return protocol::requestSignature(key, time);
 }
 
 bool ApiDispatcher::signatureValid(const ApiRequest &request) const {

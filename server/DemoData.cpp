@@ -6,8 +6,8 @@
 #include "DemoPictures.h"
 #include "PictureStore.h"
 #include "ServerDates.h"
+#include "protocol/Digest.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
 
@@ -24,8 +24,7 @@ qint64 at(const QDate &day, int hour, int minute) {
 
 DemoData::DemoData(Database &db, PictureStore &pictures, QString password)
     : m_db(db), m_pictures(pictures), m_password(std::move(password)) {
-    m_passwordDigest = QString::fromLatin1(
-        QCryptographicHash::hash(m_password.toUtf8(), QCryptographicHash::Md5).toHex());
+    m_passwordDigest = protocol::md5Hex(m_password);
 }
 
 bool DemoData::createIfMissing() {

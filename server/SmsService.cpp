@@ -4,25 +4,20 @@
 #include "Database.h"
 #include "DatabaseError.h"
 #include "ServerLog.h"
+#include "protocol/Digest.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QRandomGenerator>
 
 SmsService::SmsService(Database &db, QString smsKey) : m_db(db), m_key(std::move(smsKey)) {}
 
-QString SmsService::md5Hex(const QString &text) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 QString SmsService::signatureFor(const QString &key, const QString &ip, const QString &phone,
                                  const QString &time) {
-    return md5Hex(ip + phone + time + md5Hex(key));
+    return protocol::smsSignature(key, ip, phone, time);
 }
 
 QString SmsService::codeDigest(const QString &key, const QString &code, const QString &phone) {
-    return md5Hex(code + phone + md5Hex(key));
+    return protocol::md5Hex(code + phone + protocol::md5Hex(key));
 }
 
 QJsonObject SmsService::send(const QUrlQuery &query) {

@@ -13,7 +13,6 @@ public:
 
     QJsonObject send(const QUrlQuery &query);
 
-    static QString md5Hex(const QString &text);
     // md5(ip + phone + time + md5(key))
     static QString signatureFor(const QString &key, const QString &ip, const QString &phone,
                                 const QString &time);

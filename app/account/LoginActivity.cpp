@@ -7,6 +7,7 @@
 #include "net/ChatSocket.h"
 #include "net/HttpRequest.h"
 #include "net/SocketAliveManager.h"
+#include "protocol/Digest.h"
 #include "shell/DataManager.h"
 #include "shell/Debug.h"
 #include "shell/Global.h"
@@ -19,7 +20,6 @@
 #include "toolkit/MiText.h"
 #include "toolkit/MiTextInput.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPointer>
@@ -114,8 +114,7 @@ MiUI *LoginActivity::addField(const QString &icon, MiTextInput *&input) {
 }
 
 QString LoginActivity::digest(const QString &password) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+    return protocol::md5Hex(password);
 }
 
 void LoginActivity::init() {

@@ -1,12 +1,12 @@
 #include "HttpRequest.h"
 
+#include "protocol/Digest.h"
 #include "shell/AppConfig.h"
 #include "shell/AppContext.h"
 #include "shell/CommonFunc.h"
 #include "shell/Debug.h"
 #include "shell/Global.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -40,8 +40,7 @@ QByteArray formBody(const QVariantMap &fields) {
 } // namespace
 
 QString HttpRequest::signature(qint64 time, const QString &key) {
-    const QByteArray text = key.toUtf8() + '|' + QByteArray::number(time) + '|' + key.toUtf8();
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex());
+    return protocol::requestSignature(key, QString::number(time));
 }
 
 QString HttpRequest::traceLine(const QUrl &url, const QVariantMap &fields) {

@@ -1,26 +1,17 @@
 #include "SmsRequest.h"
 
 #include "HttpRequest.h"
+#include "protocol/Digest.h"
 
 #include "shell/AppConfig.h"
 #include "shell/CommonFunc.h"
 #include "shell/Debug.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
-
-namespace {
-
-QString md5(const QString &text) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
-} // namespace
 
 SmsRequest::SmsRequest(Callback callback, QObject *parent)
     : QObject(parent ? parent : &HttpRequest::network()), m_callback(std::move(callback)) {}
@@ -36,8 +27,9 @@ QUrlQuery SmsRequest::fields(const QString &phone, qint64 time) {
     query.addQueryItem(QStringLiteral("ip"), LoopbackIp);
     query.addQueryItem(QStringLiteral("phone"), QString::fromUtf8(QUrl::toPercentEncoding(phone)));
     query.addQueryItem(QStringLiteral("time"), stamp);
-    query.addQueryItem(QStringLiteral("sign"),
-                       md5(LoopbackIp + phone + stamp + md5(AppConfig::current().apiSmsKey)));
+    query.addQueryItem(
+        QStringLiteral("sign"),
+        protocol::smsSignature(AppConfig::current().apiSmsKey, LoopbackIp, phone, stamp));
     return query;
 }
 
