@@ -10,11 +10,6 @@
 
 #include "toolkit/MiText.h"
 
-#if __has_include("albums/ClassPhotoBrowserActivity.h")
-#include "albums/ClassPhotoBrowserActivity.h"
-#define KIDLARK_HAVE_ALBUM_BROWSER 1
-#endif
-
 #include <QStringList>
 
 namespace {
@@ -144,9 +139,6 @@ void ChatMessageCell::openAlbum() {
         {QStringLiteral("cid"), id(fields.value(2))},
         {QStringLiteral("type"), 2},
     };
-#ifdef KIDLARK_HAVE_ALBUM_BROWSER
-    Global::openActivity<ClassPhotoBrowserActivity>(param);
-#else
-    Q_UNUSED(param);
-#endif
+    // Named, not included: the album browser opens once it is registered.
+    Global::openActivity(QStringLiteral("ClassPhotoBrowserActivity"), param);
 }

@@ -14,11 +14,9 @@ struct ScreenLink {
 
     bool isEmpty() const { return screen.isEmpty(); }
 
-    // Opens the linked screen through Global::openActivity when its class is known to the
-    // build and registered; otherwise nothing happens.
+    // Opens the linked screen when a screen of that class is registered; otherwise nothing
+    // happens, so a screen joins as soon as it is registered at start-up.
     static void open(const ScreenLink &link);
-    // Whether the build has a screen class of that name.
-    static bool known(const QString &screen);
 };
 
 // Hook through which a tab page opens its links; the default is ScreenLink::open.

@@ -21,6 +21,8 @@
 #include <QGraphicsRectItem>
 #include <QPlainTextEdit> // NativeText keeps a guarded pointer to its field
 #include <QPointer>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -110,6 +112,13 @@ void registerIn(std::unordered_map<std::type_index, QPointer<T>> &registry, std:
     }
     registry[cla] = instance;
     own(instance);
+}
+
+QString demangledName(std::type_index cla) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(
+        abi::__cxa_demangle(cla.name(), nullptr, nullptr, &status), &std::free);
+    return status == 0 ? QString::fromLatin1(name.get()) : QString::fromLatin1(cla.name());
 }
 
 template <class T>
@@ -261,6 +270,15 @@ void Global::openActivity(std::type_index cla, const QVariant &param) {
     screen->param = param;
     display->putOnTop(screen);
     screen->init();
+}
+
+void Global::openActivity(const QString &className, const QVariant &param) {
+    for (const auto &[cla, screen] : state().activities) {
+        if (screen && className == demangledName(cla)) {
+            openActivity(cla, param);
+            return;
+        }
+    }
 }
 
 void Global::closeAllActivities() {

@@ -74,6 +74,9 @@ public:
     template <class T> static T *activity() { return static_cast<T *>(activity(typeid(T))); }
     // Puts the one instance on top, sets its param and runs its init; unregistered: nothing.
     static void openActivity(std::type_index cla, const QVariant &param = {});
+    // By class name ("ChatActivity"), for pages that name screens instead of including them;
+    // a name no registered screen has opens nothing.
+    static void openActivity(const QString &className, const QVariant &param = {});
     template <class T> static void openActivity(const QVariant &param = {}) {
         openActivity(typeid(T), param);
     }
