@@ -1,6 +1,7 @@
 // Chat between users end to end: the application logged in as a parent through its login
 // screen, against the in-process platform server; the other users are plain chat connections
 // in the same process (one application object exists at a time).
+#include "ChatPeer.h"
 #include "LoginSession.h"
 
 #include "server/ChatServer.h"
@@ -12,8 +13,6 @@
 #include "net/ChatSocket.h"
 #include "net/ImageRequest.h"
 #include "net/SocketAliveManager.h"
-#include "net/socket/ClientTcpSocket.h"
-#include "net/socket/IProcessCMD.h"
 #include "shell/DataManager.h"
 #include "toolkit/MiListView.h"
 
@@ -22,46 +21,6 @@
 #include <QtTest>
 
 namespace {
-
-// Another user on a bare chat connection: logs in on connect, sends whole command lists and
-// keeps every record pushed to it.
-class Peer : public IProcessCMD {
-public:
-    Peer(QString account, QString name) : m_account(std::move(account)), m_name(std::move(name)) {}
-    void connectTo(quint16 port) {
-        m_client = std::make_unique<ClientTcpSocket>(this);
-        m_client->connect(QStringLiteral("127.0.0.1"), port);
-    }
-    void send(const QVariantList &command) { m_client->sendArray(command); }
-    bool connected() const { return m_client && m_client->connected(); }
-
-    void processServerCMD(const QVariant &cmd) override {
-        const QVariantMap object = cmd.toMap();
-        if (object.value("ActionCode").toInt() == 1)
-            for (const QVariant &r : object.value("Body").toList())
-                received << r.toMap();
-        else if (object.value("CommandName") == QStringLiteral("COMMAND_MESSAGE"))
-            received << object.value("Body").toMap();
-    }
-    void processConnected() override { m_client->sendArray({1, m_account, m_name}); }
-    void processClosed() override {}
-    void processError(const QString &) override {}
-    void processSending() override {}
-    void setClientSocket(ClientTcpSocket *) override {}
-
-    QStringList contents() const {
-        QStringList out;
-        for (const QVariantMap &r : received)
-            out << r.value("Content").toString();
-        return out;
-    }
-    QList<QVariantMap> received;
-
-private:
-    QString m_account;
-    QString m_name;
-    std::unique_ptr<ClientTcpSocket> m_client;
-};
 
 constexpr int KeeperMs = 200;
 
@@ -89,8 +48,8 @@ bool parentOnline(LoginSession &s, const QString &account = QStringLiteral("pare
 }
 
 // Chat connections live in the application object: start the application first.
-bool peerOnline(LoginSession &s, Peer &peer, const QString &account) {
-    peer.connectTo(s.server.server().chatPort());
+bool peerOnline(LoginSession &s, ChatPeer &peer, const QString &account) {
+    peer.connectTo(QStringLiteral("127.0.0.1"), s.server.server().chatPort());
     return QTest::qWaitFor([&] { return chatServer(s)->isOnline(account); }, 10000);
 }
 
@@ -138,7 +97,7 @@ private slots:
         LoginSession s;
         QVERIFY(s.startServer());
         QVERIFY(parentOnline(s));
-        Peer teacher("teacher1", "李静");
+        ChatPeer teacher("teacher1", "李静");
         QVERIFY(peerOnline(s, teacher, "teacher1"));
         const QString picture = uploadedPicture();
         QVERIFY(!picture.isEmpty());
@@ -171,7 +130,7 @@ private slots:
         // The parent's answer reaches the teacher.
         chat->sendMsg("好的，谢谢老师");
         QTRY_COMPARE(teacher.contents(), QStringList({"好的，谢谢老师"}));
-        QCOMPARE(teacher.received.first().value("SenderCode").toString(), QString("parent1"));
+        QCOMPARE(teacher.received().first().value("SenderCode").toString(), QString("parent1"));
         QCOMPARE(feedRow(1)->contentText()->text(), QString("好的，谢谢老师"));
     }
 
@@ -179,8 +138,8 @@ private slots:
         LoginSession s;
         QVERIFY(s.startServer());
         QVERIFY(parentOnline(s));
-        Peer teacher("teacher1", "李静");
-        Peer other("parent2", "陈静");
+        ChatPeer teacher("teacher1", "李静");
+        ChatPeer other("parent2", "陈静");
         QVERIFY(peerOnline(s, teacher, "teacher1"));
         QVERIFY(peerOnline(s, other, "parent2"));
 
@@ -202,7 +161,7 @@ private slots:
         ChatActivity::getInstance()->sendMsg("周五下午家长会");
         QTRY_COMPARE(teacher.contents(), QStringList({"周五下午家长会"}));
         QTRY_COMPARE(other.contents(), QStringList({"周五下午家长会"}));
-        QCOMPARE(other.received.first().value("Group").toInt(), fid);
+        QCOMPARE(other.received().first().value("Group").toInt(), fid);
 
         // A member's answer comes back into the group's row of the feed.
         other.send({2, 1, "收到", "张伟,李静", fid, group.value("title").toString(), "class"});
@@ -216,7 +175,7 @@ private slots:
         LoginSession s;
         QVERIFY(s.startServer());
         QVERIFY(appStarted(s));
-        Peer teacher("teacher1", "李静");
+        ChatPeer teacher("teacher1", "李静");
         QVERIFY(peerOnline(s, teacher, "teacher1"));
         teacher.send(toUser(1, "刘思雨今天有点咳嗽", "parent3"));
         teacher.send(toUser(2, "3", "parent3"));
@@ -264,7 +223,7 @@ private slots:
         QVERIFY2(ticks.size() <= 1, "reconnected later than the tick after the restart");
         QVERIFY(attempts.size() <= 1);
 
-        Peer teacher("teacher1", "李静");
+        ChatPeer teacher("teacher1", "李静");
         QVERIFY(peerOnline(s, teacher, "teacher1"));
         QTRY_COMPARE(teacher.contents(), QStringList({"第一条", "第二条"}));
         // Nothing is sent twice, neither by later ticks nor by a further reconnection.

@@ -12,6 +12,21 @@ void ChatPeer::connectTo(const QString &host, quint16 port) {
     m_client->connect(host, port);
 }
 
+bool ChatPeer::connected() const {
+    return m_client && m_client->connected();
+}
+
+QStringList ChatPeer::contents() const {
+    QStringList out;
+    for (const QVariantMap &record : m_received)
+        out << record.value(QStringLiteral("Content")).toString();
+    return out;
+}
+
+void ChatPeer::send(const QVariantList &command) {
+    m_client->sendArray(command);
+}
+
 void ChatPeer::processConnected() {
     m_client->sendArray({1, m_account, m_realname});
 }
@@ -30,5 +45,5 @@ void ChatPeer::processServerCMD(const QVariant &cmd) {
 }
 
 void ChatPeer::sendMessage(const QString &text, const QString &receivers, int group) {
-    m_client->sendArray({2, 1, text, receivers, group, QString(), QString()});
+    send({2, 1, text, receivers, group, QString(), QString()});
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 
@@ -19,7 +21,12 @@ public:
     ~ChatPeer() override;
 
     void connectTo(const QString &host, quint16 port);
+    bool connected() const;
     const QList<QVariantMap> &received() const { return m_received; }
+    // The Content of every record received, in order.
+    QStringList contents() const;
+    // Any command list, as it goes on the wire.
+    void send(const QVariantList &command);
     // A text message (command 2) to the receivers, or into the group.
     void sendMessage(const QString &text, const QString &receivers = QStringLiteral("teacher1"),
                      int group = 0);
