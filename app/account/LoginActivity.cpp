@@ -3,15 +3,16 @@
 #include "device/BackgroundService.h"
 #include "device/IOSPushNotifications.h"
 #include "home/MainActivity.h"
-#include "messages/ScreenLink.h"
 #include "net/ChatSocket.h"
-#include "net/HttpRequest.h"
 #include "net/SocketAliveManager.h"
+#include "net/api/AccountApi.h"
 #include "protocol/Digest.h"
 #include "shell/DataManager.h"
 #include "shell/Debug.h"
 #include "shell/Global.h"
 #include "shell/OSCheck.h"
+#include "shell/ScreenLink.h"
+#include "shell/Session.h"
 #include "shell/ShareObjectManager.h"
 
 #include "toolkit/MiButton.h"
@@ -22,8 +23,8 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QPointer>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -35,14 +36,6 @@ constexpr int kStatusBarOffset = 40;
 const QString kLoginUser = QStringLiteral("LoginUser");
 const QString kLoginRemeber = QStringLiteral("LoginRemeber");
 const QString kLoginAuto = QStringLiteral("LoginAuto");
-
-QString textOf(const QJsonValue &value) {
-    return value.toVariant().toString();
-}
-
-int idOf(const QJsonValue &value) {
-    return value.toVariant().toInt();
-}
 
 } // namespace
 
@@ -119,10 +112,10 @@ QString LoginActivity::digest(const QString &password) {
 
 void LoginActivity::init() {
     BaseActivity::init();
-    const quint64 opening = ++m_opening;
     // Nobody is logged in while this screen shows: no connection, nothing reconnecting.
     ChatSocket::close();
     SocketAliveManager::stop();
+    m_attempts.invalidate();
 
     const QString account = ShareObjectManager::read(kLoginUser).toString();
     const bool remember = ShareObjectManager::read(kLoginRemeber).toBool();
@@ -136,8 +129,7 @@ void LoginActivity::init() {
     _auto->setChecked(autoLogin);
 
     DataManager::init();
-    Global::v_selectedSchool() = 0;
-    Global::v_selectedClass() = 0;
+    Session::current().clearSelection();
 
     if (!remember) {
         emit settingsShown();
@@ -146,15 +138,15 @@ void LoginActivity::init() {
         return;
     }
     // The credential store answers later; the automatic login waits for the password.
-    QPointer<LoginActivity> self(this);
-    ShareObjectManager::readPassword([self, opening, autoLogin](const QString &password) {
-        if (!self || opening != self->m_opening || !self->opened())
+    const ApiGuard opening = openingGuard();
+    ShareObjectManager::readPassword([this, opening, autoLogin](const QString &password) {
+        if (!opening.live())
             return;
         if (!password.isEmpty())
-            self->_password->setText(password);
-        emit self->settingsShown();
+            _password->setText(password);
+        emit settingsShown();
         if (autoLogin)
-            self->login();
+            login();
     });
 }
 
@@ -169,26 +161,22 @@ void LoginActivity::login() {
         Global::showMsg(QStringLiteral("请输入密码"));
         return;
     }
-    const quint64 attempt = ++m_attempt;
-    QPointer<LoginActivity> self(this);
-    HttpRequest::post(
-        QStringLiteral("login"),
-        {{QStringLiteral("user"), account}, {QStringLiteral("pass"), digest(password)}},
-        [self, attempt, account, password](const QJsonObject &result) {
-            if (self)
-                self->onLoginAnswer(attempt, account, password, result);
+    // Only the newest tap of this opening may log in.
+    const ApiGuard attempt = m_attempts.next(this);
+    AccountApi::login(account, digest(password))
+        .send(attempt, [this, attempt, account, password](const ApiAnswer<LoginAnswer> &answer) {
+            if (!opened() || answer.failed())
+                return;
+            if (!answer.ok()) {
+                Global::showMsg(answer.msgOr(QStringLiteral("登录失败")));
+                return;
+            }
+            onLogin(attempt, account, password, *answer);
         });
 }
 
-void LoginActivity::onLoginAnswer(quint64 attempt, const QString &account, const QString &password,
-                                  const QJsonObject &result) {
-    if (attempt != m_attempt || !opened())
-        return;
-    if (idOf(result.value(QStringLiteral("status"))) != 1) {
-        const QString msg = textOf(result.value(QStringLiteral("msg")));
-        Global::showMsg(msg.isEmpty() ? QStringLiteral("登录失败") : msg);
-        return;
-    }
+void LoginActivity::onLogin(const ApiGuard &attempt, const QString &account,
+                            const QString &password, const LoginAnswer &answer) {
     if (OSCheck::getDevice() == OSCheck::UNKNOWN)
         BackgroundService::current().sendMsg(account);
 
@@ -198,71 +186,57 @@ void LoginActivity::onLoginAnswer(quint64 attempt, const QString &account, const
     ShareObjectManager::update(kLoginRemeber, remember);
     ShareObjectManager::update(kLoginAuto, _auto->isChecked());
 
-    const QJsonObject user = result.value(QStringLiteral("data")).toObject();
-    Global::isTeacher() = idOf(user.value(QStringLiteral("rid"))) == 1;
-    Global::v_loginUser() = user.toVariantMap();
-    Global::v_selectedSchool() = idOf(user.value(QStringLiteral("sid")));
-    Global::v_selectedClass() = idOf(user.value(QStringLiteral("cid")));
-    DataManager::loadChatData();
+    Session &session = Session::current();
+    session.applyLogin(answer.user, answer.token);
 
-    QVariantMap args{{QStringLiteral("sid"), Global::v_selectedSchool()},
-                     {QStringLiteral("cid"), Global::v_selectedClass()}};
-    if (!Global::isTeacher())
-        args.insert(QStringLiteral("mobile"), textOf(user.value(QStringLiteral("mobile"))));
-    QPointer<LoginActivity> self(this);
-    HttpRequest::post(QStringLiteral("getSduteList"), args,
-                      [self, attempt](const QJsonObject &answer) {
-                          if (self)
-                              self->onPupilList(attempt, answer);
-                      });
+    const LoginUser &user = session.user();
+    AccountApi::getSduteList(session.selectedSchool(), session.selectedClass(),
+                             user.isTeacher() ? QString() : user.mobile)
+        .send(attempt, [this](const ApiAnswer<ApiList<Pupil>> &pupils) {
+            if (opened() && !pupils.failed())
+                onPupilList(pupils->items);
+        });
 
     // A fresh connection that logs in as this user.
     ChatSocket::close();
     SocketAliveManager::start();
 }
 
-void LoginActivity::onPupilList(quint64 attempt, const QJsonObject &result) {
-    if (attempt != m_attempt || !opened())
-        return;
-    const bool teacher = Global::isTeacher();
-    const QVariantMap &user = Global::v_loginUser();
-
+LoginActivity::Classes LoginActivity::classList(const LoginUser &user, const QList<Pupil> &pupils) {
+    Classes out;
     // Rebuilt whole, so that logging in again after a lost answer lists no class twice.
-    QJsonArray classes;
-    QSet<QString> seen;
-    QStringList cards;
-    QStringList names;
-    for (const QJsonValue &value : result.value(QStringLiteral("data")).toArray()) {
-        const QJsonObject row = value.toObject();
-        const QString cid = textOf(row.value(QStringLiteral("cid")));
-        if (!seen.contains(cid)) {
-            seen.insert(cid);
-            classes.append(
-                QJsonObject{{QStringLiteral("sid"), row.value(QStringLiteral("sid"))},
-                            {QStringLiteral("cid"), row.value(QStringLiteral("cid"))},
-                            {QStringLiteral("title"), row.value(QStringLiteral("class"))},
-                            {QStringLiteral("stitle"), row.value(QStringLiteral("school"))}});
+    QSet<int> seen;
+    for (const Pupil &pupil : pupils) {
+        if (!seen.contains(pupil.cid)) {
+            seen.insert(pupil.cid);
+            out.classes.append({pupil.sid, pupil.cid, pupil.className, pupil.school});
         }
-        if (teacher)
+        if (user.isTeacher())
             continue;
-        const QString name = textOf(row.value(QStringLiteral("realname")));
-        for (const QJsonValue &card : row.value(QStringLiteral("card")).toArray()) {
-            cards << textOf(card);
-            names << name;
+        for (const QString &card : pupil.cards) {
+            out.cards << card;
+            out.names << pupil.realname;
         }
     }
-    if (!classes.isEmpty()) {
-        const QJsonObject first = classes.first().toObject();
-        Global::v_selectedSchool() = idOf(first.value(QStringLiteral("sid")));
-        Global::v_selectedClass() = idOf(first.value(QStringLiteral("cid")));
-    }
-    if (teacher && !seen.contains(QString::number(Global::v_selectedClass()))) {
-        classes.append(QJsonObject{
-            {QStringLiteral("sid"), Global::v_selectedSchool()},
-            {QStringLiteral("cid"), Global::v_selectedClass()},
-            {QStringLiteral("title"), user.value(QStringLiteral("class")).toString()},
-            {QStringLiteral("stitle"), user.value(QStringLiteral("school")).toString()}});
-    }
+    return out;
+}
+
+void LoginActivity::onPupilList(const QList<Pupil> &pupils) {
+    Session &session = Session::current();
+    const LoginUser &user = session.user();
+    const bool teacher = user.isTeacher();
+    Classes list = classList(user, pupils);
+    if (!list.classes.isEmpty())
+        session.selectClass(list.classes.first());
+    const bool listed =
+        std::any_of(list.classes.begin(), list.classes.end(),
+                    [&](const ClassRecord &c) { return c.cid == session.selectedClass(); });
+    if (teacher && !listed)
+        list.classes.append(
+            {session.selectedSchool(), session.selectedClass(), user.className, user.school});
+    QJsonArray classes;
+    for (const ClassRecord &record : std::as_const(list.classes))
+        classes.append(record.toJson());
     DataManager::classData() = classes;
 
     finish();
@@ -272,7 +246,7 @@ void LoginActivity::onPupilList(quint64 attempt, const QJsonObject &result) {
         if (teacher)
             IOSPushNotifications::registerAfterLogin({}, {});
         else
-            IOSPushNotifications::registerAfterLogin(cards, names);
+            IOSPushNotifications::registerAfterLogin(list.cards, list.names);
     }
     emit loggedIn();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "net/api/AccountApi.h"
 #include "shell/BaseActivity.h"
 
-#include <QJsonObject>
+#include <QList>
 
 class MiButton;
 class MiCheckBox;
@@ -34,6 +35,15 @@ public:
     // The lower-case hex MD5 of the text's UTF-8 bytes; what "pass" carries.
     static QString digest(const QString &password);
 
+    // What the pupil list of a login gives: the user's classes in the order of the list (each
+    // once), and for a parent the children's card numbers with the child's name beside each.
+    struct Classes {
+        QList<ClassRecord> classes;
+        QStringList cards;
+        QStringList names;
+    };
+    static Classes classList(const LoginUser &user, const QList<Pupil> &pupils);
+
 signals:
     // A stored password has been put in the field (or none was stored): init is complete.
     void settingsShown();
@@ -42,9 +52,9 @@ signals:
 
 private:
     MiUI *addField(const QString &icon, MiTextInput *&input);
-    void onLoginAnswer(quint64 attempt, const QString &account, const QString &password,
-                       const QJsonObject &result);
-    void onPupilList(quint64 attempt, const QJsonObject &result);
+    void onLogin(const ApiGuard &attempt, const QString &account, const QString &password,
+                 const LoginAnswer &answer);
+    void onPupilList(const QList<Pupil> &pupils);
 
     MiImage *_banner = nullptr;
     MiTextInput *_account = nullptr;
@@ -54,8 +64,6 @@ private:
     MiButton *_loginBtn = nullptr;
     MiUI *_forgot = nullptr;
 
-    // Openings and login taps are counted, so that answers meant for an earlier one are
-    // dropped instead of logging in twice.
-    quint64 m_opening = 0;
-    quint64 m_attempt = 0;
+    // Answers meant for an earlier tap or opening are dropped instead of logging in twice.
+    ApiGeneration m_attempts;
 };

@@ -7,7 +7,7 @@
 
 #include "net/ChatEvents.h"
 #include "net/ChatSocket.h"
-#include "net/HttpRequest.h"
+#include "net/api/SocialApi.h"
 #include "shell/CommonFunc.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
@@ -260,33 +260,12 @@ void ChatActivity::updateMsg(QJsonObject record) {
 
 void ChatActivity::loadMembers() {
     const int fid = m_conversation.fid;
-    const bool classGroup = m_conversation.type == QLatin1String("class");
-    HttpRequest::post(QStringLiteral("getClubCon1"),
-                      {{QStringLiteral("id"), fid}, {QStringLiteral("type"), m_conversation.type}},
-                      [fid, classGroup](const QJsonObject &result) {
-                          // A refused request keeps the list held before.
-                          if (result.value(QStringLiteral("status")).toVariant().toInt() != 1)
-                              return;
-                          const QJsonArray data = result.value(QStringLiteral("data")).toArray();
-                          QJsonArray members;
-                          if (classGroup) {
-                              // Class groups are addressed by the members' personal names.
-                              for (qsizetype i = 0; i < data.size(); ++i) {
-                                  const QJsonObject m = data.at(i).toObject();
-                                  const QJsonValue name = m.value(QStringLiteral("realname"));
-                                  members.append(QJsonObject{
-                                      {QStringLiteral("mid"), int(i + 1)},
-                                      {QStringLiteral("username"), name},
-                                      {QStringLiteral("realname"), name},
-                                      {QStringLiteral("mobile"), m.value(QStringLiteral("mobile"))},
-                                  });
-                              }
-                          } else {
-                              members = data;
-                          }
-                          DataManager::groupData().insert(ChatConversation::memberKey(fid),
-                                                          members);
-                      });
+    SocialApi::getClubCon1(fid, m_conversation.type)
+        .send(this, [fid](const ApiAnswer<ApiList<GroupMember>> &answer) {
+            // A refused request keeps the list held before.
+            if (answer.ok())
+                DataManager::groupData().insert(ChatConversation::memberKey(fid), answer->json);
+        });
 }
 
 void ChatActivity::updateSendBar() {

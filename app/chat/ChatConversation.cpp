@@ -18,6 +18,35 @@ ChatConversation ChatConversation::fromParam(const QVariant &param) {
     return c;
 }
 
+QVariantMap ChatConversation::toParam() const {
+    if (!isGroup)
+        return {{QStringLiteral("title"), title},
+                {QStringLiteral("isGroup"), false},
+                {QStringLiteral("username"), username}};
+    return {{QStringLiteral("title"), title},
+            {QStringLiteral("isGroup"), true},
+            {QStringLiteral("fid"), fid},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("realname"), realname}};
+}
+
+ChatConversation ChatConversation::oneToOne(const QString &username, const QString &title) {
+    ChatConversation c;
+    c.title = title;
+    c.username = username;
+    return c;
+}
+
+ChatConversation ChatConversation::group(int fid, const QString &type, const QString &name) {
+    ChatConversation c;
+    c.title = QStringLiteral("(群聊)") + name;
+    c.isGroup = true;
+    c.fid = fid;
+    c.type = type;
+    c.realname = name;
+    return c;
+}
+
 QString ChatConversation::receivers() const {
     if (!isGroup)
         return username;

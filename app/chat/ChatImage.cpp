@@ -2,7 +2,7 @@
 
 #include "ChatActivity.h"
 
-#include "net/ImageRequest.h"
+#include "net/api/UploadApi.h"
 #include "shell/DataManager.h"
 #include "shell/Debug.h"
 #include "shell/Global.h"
@@ -70,42 +70,41 @@ void ChatImage::upload(const QByteArray &bytes) {
     pending->account = loginAccount();
     m_pending = pending;
     showStatus(QStringLiteral("0%"));
-    QPointer<ChatImage> self(this);
-    auto *request = new ImageRequest([self, pending](bool success, const QJsonObject &answer) {
-        pending->uploading = false;
-        const QString address = answer.value(QStringLiteral("data")).toString();
-        const bool ok = success &&
-                        answer.value(QStringLiteral("status")).toVariant().toInt() == 1 &&
-                        !address.isEmpty();
-        if (ok) {
-            // The picture is here already; no need to fetch it back.
-            const QImage picture = QImage::fromData(pending->bytes);
-            if (!picture.isNull())
-                ToolkitContext::require().pictureCache().insert(address, picture);
-            const ChatConversation &c = pending->conversation;
-            // After a logout the record and the connection belong to someone else now.
-            if (!pending->guid.isEmpty() && pending->account == loginAccount()) {
-                DataManager::updateChatMsg(c.isGroup ? c.fid : 0, c.username, pending->guid,
-                                           address);
-                if (ChatActivity *chat = ChatActivity::getInstance())
-                    chat->sendMsgOnly(address, 3, c, pending->guid);
+    // The upload outlives this cell: its answer addresses the message whatever is shown by then.
+    const QPointer<ChatImage> self(this);
+    UploadApi::uploadImage(
+        ApiGuard::unowned(), bytes,
+        [self, pending](const ApiAnswer<QString> &answer) {
+            pending->uploading = false;
+            const QString address = answer.value();
+            if (answer.ok()) {
+                // The picture is here already; no need to fetch it back.
+                const QImage picture = QImage::fromData(pending->bytes);
+                if (!picture.isNull())
+                    ToolkitContext::require().pictureCache().insert(address, picture);
+                const ChatConversation &c = pending->conversation;
+                // After a logout the record and the connection belong to someone else now.
+                if (!pending->guid.isEmpty() && pending->account == loginAccount()) {
+                    DataManager::updateChatMsg(c.isGroup ? c.fid : 0, c.username, pending->guid,
+                                               address);
+                    if (ChatActivity *chat = ChatActivity::getInstance())
+                        chat->sendMsgOnly(address, 3, c, pending->guid);
+                }
+            } else {
+                Debug::out(QStringLiteral("chat picture upload failed"));
             }
-        } else {
-            Debug::out(QStringLiteral("chat picture upload failed"));
-        }
-        if (!self)
-            return;
-        if (ok)
-            self->load(address);
-        else
-            self->showStatus(QStringLiteral("上传失败"));
-        emit self->uploadEnded(ok);
-    });
-    request->uploadFunc = [self](int percent) {
-        if (self)
-            self->showStatus(QString::number(percent) + QLatin1Char('%'));
-    };
-    request->doPost(Global::API_URL() + QStringLiteral("uploadImage"), bytes);
+            if (!self)
+                return;
+            if (answer.ok())
+                self->load(address);
+            else
+                self->showStatus(QStringLiteral("上传失败"));
+            emit self->uploadEnded(answer.ok());
+        },
+        [self](int percent) {
+            if (self)
+                self->showStatus(QString::number(percent) + QLatin1Char('%'));
+        });
 }
 
 void ChatImage::showStatus(const QString &text) {

@@ -4,6 +4,7 @@
 #include "FaceUI.h"
 
 #include "shell/Global.h"
+#include "shell/Guarded.h"
 
 #include "toolkit/FrameSource.h"
 #include "toolkit/MiImage.h"
@@ -37,21 +38,17 @@ ChatSelectBox::ChatSelectBox() : MiUI(1, kBoxHeight, Palette::White, Palette::Bo
         addPictureButton(QStringLiteral("drawable_chat_picture"), QStringLiteral("相册"), 0.1);
     m_gallery->setName(QStringLiteral("gallery"));
     m_gallery->clickFunc = [this](MiEvent &) {
-        QPointer<ChatSelectBox> self(this);
-        Global::browseImage([self](const QImage &bitmap, const QByteArray &bytes) {
-            if (self)
-                self->deliverPicture(bitmap, bytes);
-        });
+        Global::browseImage(guarded(this, [this](const QImage &bitmap, const QByteArray &bytes) {
+            deliverPicture(bitmap, bytes);
+        }));
     };
     m_camera = addPictureButton(QStringLiteral("drawable_chat_camera"), QStringLiteral("拍照"),
                                 0.1 + 1.0 / kPictureBoxShare + 0.05);
     m_camera->setName(QStringLiteral("camera"));
     m_camera->clickFunc = [this](MiEvent &) {
-        QPointer<ChatSelectBox> self(this);
-        Global::launchCamera([self](const QImage &bitmap, const QByteArray &bytes) {
-            if (self)
-                self->deliverPicture(bitmap, bytes);
-        });
+        Global::launchCamera(guarded(this, [this](const QImage &bitmap, const QByteArray &bytes) {
+            deliverPicture(bitmap, bytes);
+        }));
     };
     _imgArea->setVisible(false);
 

@@ -1,6 +1,7 @@
 #include "PhoneFragment.h"
 
 #include "PhoneUI.h"
+#include "friends/FriendInfoParam.h"
 #include "shell/AppContext.h"
 #include "shell/DataManager.h"
 
@@ -21,15 +22,15 @@ PhoneFragment::PhoneFragment() {
         const QString id = e.currentTarget ? e.currentTarget->name().section('_', 1) : QString();
         const auto record = DataManager::getfriendDataData(id);
         if (record && openFunc)
-            openFunc({"FriendInfoActivity", record->toVariantMap()});
+            openFunc(ScreenLink::to(FriendInfoParam{*record}));
     };
     _phone->newFriendFunc = [this] {
         if (openFunc)
-            openFunc({"NewFriendActivity", {}, false});
+            openFunc(ScreenLink::plain("NewFriendActivity"));
     };
     _phone->groupChatFunc = [this] {
         if (openFunc)
-            openFunc({"GroupActivity", {}, false});
+            openFunc(ScreenLink::plain("GroupActivity"));
     };
 }
 

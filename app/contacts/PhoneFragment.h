@@ -1,7 +1,7 @@
 #pragma once
 
-#include "messages/ScreenLink.h"
 #include "shell/BaseFragment.h"
+#include "shell/ScreenLink.h"
 
 class PhoneUI;
 

@@ -3,9 +3,10 @@
 #include "PhoneCell1UI.h"
 #include "PhoneCell2UI.h"
 #include "PinYinHelper.h"
-#include "net/HttpRequest.h"
+#include "net/api/AccountApi.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
+#include "shell/Session.h"
 #include "toolkit/MiButton.h"
 #include "toolkit/MiImage.h"
 #include "toolkit/MiScrollView.h"
@@ -15,7 +16,6 @@
 #include "toolkit/ToolkitContext.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QSet>
 #include <map>
 
@@ -124,30 +124,30 @@ void PhoneUI::init() {
 }
 
 void PhoneUI::reload() {
-    QPointer<PhoneUI> self(this);
     if (!_showBtn) {
-        const QVariantMap args{{"sid", Global::v_selectedSchool()},
-                               {"cid", Global::v_selectedClass()}};
-        HttpRequest::post("getSduteList", args, [self](const QJsonObject &result) {
-            DataManager::studentData() = result.value("data").toArray();
-            if (self)
-                self->bind();
-        });
+        AccountApi::getSduteList(Global::v_selectedSchool(), Global::v_selectedClass())
+            .send(this, [this](const ApiAnswer<ApiList<Pupil>> &answer) {
+                if (answer.failed())
+                    return;
+                DataManager::studentData() = answer->json;
+                bind();
+            });
         return;
     }
-    const QVariantMap args{{"mid", Global::v_loginUser().value("mid")}};
-    HttpRequest::post("getFirendsList1", args, [self](const QJsonObject &result) {
-        DataManager::friendData() = friendRecords(result.value("data").toObject());
-        if (self)
-            self->bind();
-    });
+    SocialApi::getFirendsList1(Session::current().user().mid)
+        .send(this, [this](const ApiAnswer<ContactLists> &answer) {
+            if (answer.failed())
+                return;
+            DataManager::friendData() = friendRecords(*answer);
+            bind();
+        });
 }
 
-QJsonArray PhoneUI::friendRecords(const QJsonObject &data) {
+QJsonArray PhoneUI::friendRecords(const ContactLists &lists) {
     QJsonArray records;
     QSet<QString> seen;
     int counter = 0;
-    for (const QJsonValue &value : data.value("class").toArray()) {
+    for (const QJsonValue &value : lists.classContacts) {
         QJsonObject record = value.toObject();
         if (repeated(seen, record))
             continue;
@@ -157,7 +157,7 @@ QJsonArray PhoneUI::friendRecords(const QJsonObject &data) {
         records.append(record);
     }
     seen.clear();
-    for (const QJsonValue &value : data.value("free").toArray()) {
+    for (const QJsonValue &value : lists.friends) {
         QJsonObject record = value.toObject();
         if (repeated(seen, record))
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/api/SocialApi.h"
 #include "toolkit/MiUI.h"
 
 #include <QJsonArray>
@@ -33,7 +34,13 @@ public:
     void bind();
 
     // The friend records built from a "getFirendsList1" answer's data.
-    static QJsonArray friendRecords(const QJsonObject &data);
+    static QJsonArray friendRecords(const ContactLists &lists);
+    static QJsonArray friendRecords(const QJsonObject &data) {
+        return friendRecords(ContactLists::fromJson(data));
+    }
+    static QJsonArray friendRecords(std::initializer_list<QPair<QString, QJsonValue>> data) {
+        return friendRecords(QJsonObject(data));
+    }
     // The records grouped by key (first pinyin letter, upper-cased; "" when none), keys
     // sorted by UTF-16 code units, records of a key in source order. An empty search takes
     // every record, else those whose realname contains it.

@@ -2,13 +2,12 @@
 
 #include "ImageBrowseDialog.h"
 
-#include "net/ImageRequest.h"
+#include "net/api/UploadApi.h"
 #include "shell/Global.h"
+#include "shell/Guarded.h"
 
 #include "toolkit/MiImage.h"
 #include "toolkit/MiText.h"
-
-#include <QPointer>
 
 namespace {
 constexpr double kSide = 0.2; // of the screen width
@@ -42,13 +41,11 @@ AddPhotoUI::AddPhotoUI(QGraphicsItem *parent)
 }
 
 void AddPhotoUI::onTap() {
-    QPointer<AddPhotoUI> self(this);
     Global::showDialog<ImageBrowseDialog>(
-        {},
-        ImageBrowseDialog::paramFor([self](const QImage &bitmap, const QByteArray &bytes, bool) {
-            if (self)
-                self->setPicture(bitmap, bytes);
-        }));
+        {}, ImageBrowseDialog::paramFor(
+                guarded(this, [this](const QImage &bitmap, const QByteArray &bytes, bool) {
+                    setPicture(bitmap, bytes);
+                })));
 }
 
 void AddPhotoUI::setPicture(const QImage &bitmap, const QByteArray &bytes) {
@@ -68,23 +65,17 @@ void AddPhotoUI::upload() {
         return;
     uploading = true;
     showOverlay(QStringLiteral("上传中"));
-    QPointer<AddPhotoUI> self(this);
-    ImageRequest::post(
-        QStringLiteral("uploadImage"), m_bytes, [self](bool success, const QJsonObject &answer) {
-            if (!self)
-                return;
-            self->uploading = false;
-            self->source.reset();
-            const bool ok =
-                success && answer.value(QStringLiteral("status")).toVariant().toInt() == 1;
-            if (ok) {
-                self->imgUrl = answer.value(QStringLiteral("data")).toString();
-                self->m_overlay->setVisible(false);
-            } else {
-                self->showOverlay(QStringLiteral("上传失败"));
-            }
-            emit self->uploadEnded(ok);
-        });
+    UploadApi::uploadImage(this, m_bytes, [this](const ApiAnswer<QString> &answer) {
+        uploading = false;
+        source.reset();
+        if (answer.ok()) {
+            imgUrl = answer.value();
+            m_overlay->setVisible(false);
+        } else {
+            showOverlay(QStringLiteral("上传失败"));
+        }
+        emit uploadEnded(answer.ok());
+    });
 }
 
 void AddPhotoUI::reset() {

@@ -2,9 +2,12 @@
 
 #include "MainMenuUI.h"
 
+#include "albums/ClassPhotoParam.h"
 #include "dialogs/SelectClassDialog.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
+#include "shell/Session.h"
+#include "web/WebViewParam.h"
 
 #include "toolkit/MiImage.h"
 #include "toolkit/MiText.h"
@@ -29,14 +32,6 @@ const Button kRow2[4] = {
     {"drawable_circle_icon_12", "营养食谱"},
 };
 const Button kParentLeave = {"drawable_circle_icon_13", "在线请假"};
-
-QString textOf(const QJsonValue &value) {
-    return value.toVariant().toString();
-}
-
-ScreenLink link(const char *screen) {
-    return {QString::fromUtf8(screen), {}, false};
-}
 
 } // namespace
 
@@ -113,9 +108,7 @@ void HomeFragment::init() {
         _row1[3]->setVisible(false);
         const auto cls = DataManager::getClassObj(Global::v_selectedClass());
         if (cls) {
-            showClass(textOf(cls->value(QStringLiteral("stitle"))) +
-                          textOf(cls->value(QStringLiteral("title"))),
-                      ClassColor);
+            showClass(ClassRecord::fromJson(*cls).caption(), ClassColor);
             _more->setVisible(true);
         } else {
             showClass(QStringLiteral("未绑定班级"), NoClassColor);
@@ -126,10 +119,8 @@ void HomeFragment::init() {
     _row1[1]->change(QString::fromUtf8(kRow1[1].picture), QString::fromUtf8(kRow1[1].caption));
     _row1[2]->setVisible(true);
     _row1[3]->setVisible(true);
-    const QVariantMap &user = Global::v_loginUser();
-    showClass(user.value(QStringLiteral("school")).toString() +
-                  user.value(QStringLiteral("class")).toString(),
-              ClassColor);
+    const LoginUser &user = Session::current().user();
+    showClass(user.school + user.className, ClassColor);
     _more->setVisible(false);
 }
 
@@ -145,12 +136,9 @@ void HomeFragment::chooseClass() {
         const QJsonArray &classes = DataManager::classData();
         if (position < 0 || position >= classes.size())
             return;
-        const QJsonObject cls = classes.at(position).toObject();
-        Global::v_selectedSchool() = cls.value(QStringLiteral("sid")).toVariant().toInt();
-        Global::v_selectedClass() = cls.value(QStringLiteral("cid")).toVariant().toInt();
-        showClass(textOf(cls.value(QStringLiteral("stitle"))) +
-                      textOf(cls.value(QStringLiteral("title"))),
-                  ClassColor);
+        const ClassRecord cls = ClassRecord::fromJson(classes.at(position).toObject());
+        Session::current().selectClass(cls);
+        showClass(cls.caption(), ClassColor);
     });
 }
 
@@ -163,18 +151,18 @@ void HomeFragment::onMenuClick(const QString &name) {
     if (row == 1) {
         switch (index) {
         case 0:
-            open({QStringLiteral("WebViewActivity"),
-                  {{QStringLiteral("title"), QStringLiteral("平台主页")},
-                   {QStringLiteral("url"), Global::DOMAIN() + QStringLiteral("/Wap/index")}}});
+            open(ScreenLink::to(WebViewParam{QStringLiteral("平台主页"),
+                                             Global::DOMAIN() + QStringLiteral("/Wap/index")}));
             return;
         case 1:
-            open(link(Global::isTeacher() ? "MyLessonActivity" : "CheckAskForLeaveActivity"));
+            open(ScreenLink::plain(Global::isTeacher() ? "MyLessonActivity"
+                                                       : "CheckAskForLeaveActivity"));
             return;
         case 2:
-            open(link("AttendanceActivity"));
+            open(ScreenLink::plain("AttendanceActivity"));
             return;
         case 3:
-            open(link("MemoActivity"));
+            open(ScreenLink::plain("MemoActivity"));
             return;
         }
         return;
@@ -186,17 +174,16 @@ void HomeFragment::onMenuClick(const QString &name) {
     }
     switch (index) {
     case 0:
-        open(link("PhoneActivity"));
+        open(ScreenLink::plain("PhoneActivity"));
         return;
     case 1:
-        open(link("ClassNoticeActivity"));
+        open(ScreenLink::plain("ClassNoticeActivity"));
         return;
     case 2:
-        open({QStringLiteral("ClassPhotoActivity"),
-              {{QStringLiteral("title"), QStringLiteral("班级相册")}}});
+        open(ScreenLink::to(ClassPhotoParam{QStringLiteral("班级相册")}));
         return;
     case 3:
-        open(link("CookBookActivity"));
+        open(ScreenLink::plain("CookBookActivity"));
         return;
     }
 }

@@ -5,15 +5,14 @@
 
 #include "contacts/PhoneFragment.h"
 #include "messages/MessageFragment.h"
-#include "messages/ScreenLink.h"
-#include "net/HttpRequest.h"
+#include "net/api/AccountApi.h"
 #include "shell/AppContext.h"
 #include "shell/Global.h"
+#include "shell/ScreenLink.h"
+#include "shell/Session.h"
 #include "shell/ShareObjectManager.h"
 
 #include "toolkit/MiText.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -113,7 +112,7 @@ void MainActivity::onMenuClick(int index) {
         return;
     }
     // The settings screen opens over the frame; the tab stays as it is.
-    ScreenLink::open({QStringLiteral("SettingActivity"), {}, false});
+    ScreenLink::open(ScreenLink::plain("SettingActivity"));
 }
 
 void MainActivity::onDispose() {
@@ -121,24 +120,20 @@ void MainActivity::onDispose() {
 }
 
 void MainActivity::poll() {
-    const QString mobile = Global::v_loginUser().value(QStringLiteral("mobile")).toString();
-    QPointer<MainActivity> self(this);
-    HttpRequest::post(
-        QStringLiteral("getTabackList"),
-        {{QStringLiteral("mobile"), mobile}, {QStringLiteral("rows"), 2}, {QStringLiteral("p"), 1}},
-        [self, mobile](const QJsonObject &result) {
-            if (self)
-                self->onPollAnswer(mobile, result);
-        },
-        false);
+    const QString mobile = Session::current().user().mobile;
+    AccountApi::getTabackList(mobile, 1, 2)
+        .quiet()
+        .send(openingGuard(), [this, mobile](const ApiAnswer<ApiList<CardRecord>> &answer) {
+            if (!answer.failed())
+                onPollAnswer(mobile, answer.reply().total());
+        });
 }
 
-void MainActivity::onPollAnswer(const QString &mobile, const QJsonObject &result) {
+void MainActivity::onPollAnswer(const QString &mobile, int total) {
     // An answer for a session that has ended since says nothing about this one.
-    if (!opened() || mobile != Global::v_loginUser().value(QStringLiteral("mobile")).toString())
+    if (!opened() || mobile != Session::current().user().mobile)
         return;
     const int seen = ShareObjectManager::read(notifyNumKey(mobile)).toInt();
-    const int total = result.value(QStringLiteral("rows")).toVariant().toInt();
     BottomMenuUI *messages = _buttons[1];
     if (total > seen) {
         messages->changeNum(total - seen);

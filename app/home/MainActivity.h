@@ -51,7 +51,7 @@ protected:
 private:
     void onMenuClick(int index);
     void poll();
-    void onPollAnswer(const QString &mobile, const QJsonObject &result);
+    void onPollAnswer(const QString &mobile, int total);
 
     MiUI *_bottom = nullptr;
     std::array<BottomMenuUI *, ButtonCount> _buttons{};

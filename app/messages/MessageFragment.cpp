@@ -1,10 +1,13 @@
 #include "MessageFragment.h"
 
 #include "MessageViewAdapter.h"
+#include "albums/ArticleParam.h"
+#include "chat/ChatConversation.h"
 #include "net/ChatEvents.h"
-#include "net/HttpRequest.h"
+#include "net/api/DailyApi.h"
 #include "shell/AppContext.h"
 #include "shell/Global.h"
+#include "shell/JsonFields.h"
 #include "toolkit/MiListView.h"
 
 #include <QPointer>
@@ -16,12 +19,6 @@ struct FeedState {
     QPointer<MessageFragment> instance;
 };
 
-qint64 stamp(const QJsonValue &value) {
-    if (value.isString())
-        return value.toString().trimmed().toLongLong();
-    return static_cast<qint64>(value.toDouble());
-}
-
 void addChatRows(QJsonArray &rows, const DataManager::Conversations &conversations,
                  const QString &type) {
     for (auto it = conversations.cbegin(); it != conversations.cend(); ++it) {
@@ -30,7 +27,7 @@ void addChatRows(QJsonArray &rows, const DataManager::Conversations &conversatio
         const QJsonObject last = it.value().last().toObject();
         rows.append(QJsonObject{{"type", type},
                                 {"title", ""},
-                                {"dateline", stamp(last.value("SendTime"))},
+                                {"dateline", JsonFields::stamp(last.value("SendTime"))},
                                 {"id", 0},
                                 {"obj", last}});
     }
@@ -59,17 +56,15 @@ MessageFragment *MessageFragment::getInstance() {
 }
 
 void MessageFragment::init() {
-    const QVariantMap args{{"sid", Global::v_selectedSchool()}, {"cid", Global::v_selectedClass()}};
-    QPointer<MessageFragment> self(this);
-    HttpRequest::post("getPushList", args, [self](const QJsonObject &result) {
-        if (!self)
-            return;
-        // An answer without a list keeps what the last good one brought.
-        const QJsonValue data = result.value("data");
-        if (data.isArray())
-            self->_pushItems = data.toArray();
-        self->bind();
-    });
+    DailyApi::getPushList(Global::v_selectedSchool(), Global::v_selectedClass())
+        .send(this, [this](const ApiAnswer<ApiList<PushItem>> &answer) {
+            if (answer.failed())
+                return;
+            // An answer without a list keeps what the last good one brought.
+            if (answer.reply().data().isArray())
+                _pushItems = answer->json;
+            bind();
+        });
 }
 
 void MessageFragment::bind() {
@@ -86,7 +81,7 @@ QJsonArray MessageFragment::buildRows(const QJsonArray &pushItems,
         const QJsonObject item = value.toObject();
         rows.append(QJsonObject{{"type", item.value("type")},
                                 {"title", item.value("title")},
-                                {"dateline", stamp(item.value("dateline"))},
+                                {"dateline", JsonFields::stamp(item.value("dateline"))},
                                 {"id", item.value("id")},
                                 {"pid", item.value("pid")}});
     }
@@ -109,31 +104,24 @@ QJsonArray MessageFragment::buildRows(const QJsonArray &pushItems,
 
 ScreenLink MessageFragment::rowLink(const QJsonObject &row) {
     const QString type = row.value("type").toString();
+    const QString feedTitle = QStringLiteral("消息浏览");
     if (type == "artic")
-        return {"ArticleActivity",
-                {{"title", "消息浏览"}, {"id", row.value("id").toVariant().toInt()}, {"type", 4}}};
+        return ScreenLink::to(ArticleParam::article(feedTitle, JsonFields::integer(row, "id")));
     if (type == "notice")
-        return {"ArticleActivity",
-                {{"title", "消息浏览"}, {"id", row.value("pid").toVariant().toInt()}, {"type", 1}}};
+        return ScreenLink::to(ArticleParam::notice(feedTitle, JsonFields::integer(row, "pid")));
     if (type == "cardinfo")
-        return {"CardInfoActivity", {}, false};
+        return ScreenLink::plain("CardInfoActivity");
     const QJsonObject obj = row.value("obj").toObject();
     if (type == "chatuser") {
         const bool mine = obj.value("IsMy").toBool();
-        return {"ChatActivity",
-                {{"isGroup", false},
-                 {"title", obj.value(mine ? "ReceiverName" : "SenderName").toString()},
-                 {"username", obj.value(mine ? "ReceiverCode" : "SenderCode").toString()}}};
+        return ScreenLink::to(
+            ChatConversation::oneToOne(obj.value(mine ? "ReceiverCode" : "SenderCode").toString(),
+                                       obj.value(mine ? "ReceiverName" : "SenderName").toString()));
     }
-    if (type == "chatgroup") {
-        const QString name = obj.value("GroupName").toString();
-        return {"ChatActivity",
-                {{"title", "(群聊)" + name},
-                 {"isGroup", true},
-                 {"fid", obj.value("Group").toVariant().toInt()},
-                 {"type", obj.value("GroupType").toString()},
-                 {"realname", name}}};
-    }
+    if (type == "chatgroup")
+        return ScreenLink::to(ChatConversation::group(JsonFields::integer(obj, "Group"),
+                                                      obj.value("GroupType").toString(),
+                                                      obj.value("GroupName").toString()));
     return {};
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ScreenLink.h"
 #include "shell/BaseFragment.h"
 #include "shell/DataManager.h"
+#include "shell/ScreenLink.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

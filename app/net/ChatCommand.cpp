@@ -6,14 +6,13 @@
 
 #include "shell/DataManager.h"
 #include "shell/Debug.h"
-#include "shell/Global.h"
+#include "shell/Session.h"
 
 void ChatCommand::processConnected() {
     Debug::out(QStringLiteral("socket connected"));
     SocketAliveManager::setConnecting(false);
-    const QVariantMap &user = Global::v_loginUser();
-    ChatSocket::send({ChatSocket::CommandLogin, user.value(QStringLiteral("user")).toString(),
-                      user.value(QStringLiteral("realname")).toString()});
+    const LoginUser &user = Session::current().user();
+    ChatSocket::send({ChatSocket::CommandLogin, user.user, user.realname});
     ChatSocket::sendOutbox();
 }
 

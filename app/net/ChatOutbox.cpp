@@ -1,7 +1,7 @@
 #include "ChatOutbox.h"
 
 #include "shell/GUID.h"
-#include "shell/Global.h"
+#include "shell/Session.h"
 #include "shell/ShareObjectManager.h"
 
 #include <QJsonArray>
@@ -57,7 +57,7 @@ void save(const QList<ChatOutbox::Entry> &entries) {
 } // namespace
 
 QString ChatOutbox::key() {
-    return KeyPrefix + Global::v_loginUser().value(QStringLiteral("mobile")).toString();
+    return KeyPrefix + Session::current().user().mobile;
 }
 
 QList<ChatOutbox::Entry> ChatOutbox::entries() {

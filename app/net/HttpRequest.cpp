@@ -71,6 +71,11 @@ QNetworkAccessManager &HttpRequest::network() {
 
 HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args, Callback callback,
                                bool showLoading) {
+    return post(action, args, std::move(callback), {}, showLoading);
+}
+
+HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args, Callback callback,
+                               FailFunc failed, bool showLoading) {
     const QUrl url(AppConfig::current().apiUrl + action);
     QVariantMap fields = args;
     const qint64 time = CommonFunc::nowToUnix();
@@ -84,15 +89,16 @@ HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args, C
     // The platform's client would otherwise wait for ever on a server that never answers.
     request.setTransferTimeout(timeout());
     QNetworkAccessManager &manager = network();
-    auto *self =
-        new HttpRequest(manager.post(request, formBody(fields)), std::move(callback), &manager);
+    auto *self = new HttpRequest(manager.post(request, formBody(fields)), std::move(callback),
+                                 std::move(failed), &manager);
     if (showLoading)
         Global::showMsg(QStringLiteral("加载中..."));
     return self;
 }
 
-HttpRequest::HttpRequest(QNetworkReply *reply, Callback callback, QObject *parent)
-    : QObject(parent), m_reply(reply), m_callback(std::move(callback)) {
+HttpRequest::HttpRequest(QNetworkReply *reply, Callback callback, FailFunc failed, QObject *parent)
+    : QObject(parent), m_reply(reply), m_callback(std::move(callback)),
+      m_failed(std::move(failed)) {
     m_reply->setParent(this);
     connect(m_reply, &QNetworkReply::finished, this, &HttpRequest::onFinished);
 }
@@ -109,6 +115,7 @@ void HttpRequest::onFinished() {
         const bool timedOut = m_reply->error() == QNetworkReply::OperationCanceledError;
         Debug::out(timedOut ? QStringLiteral("http timed out") : QStringLiteral("http failed"),
                    url.toString(), m_reply->errorString());
+        fail(timedOut ? QStringLiteral("timed out") : m_reply->errorString());
     } else {
         Global::hideMsg();
         QJsonParseError error{};
@@ -117,6 +124,7 @@ void HttpRequest::onFinished() {
         if (error.error != QJsonParseError::NoError || !doc.isObject()) {
             Debug::out(QStringLiteral("http answer is not a JSON object"), url.toString(),
                        QString::fromUtf8(body.left(512)));
+            fail(QStringLiteral("answer is not a JSON object"));
         } else {
             const QJsonObject result = doc.object();
             Debug::out(result);
@@ -126,4 +134,9 @@ void HttpRequest::onFinished() {
     }
     emit handled();
     deleteLater();
+}
+
+void HttpRequest::fail(const QString &reason) {
+    if (m_failed)
+        m_failed(reason);
 }

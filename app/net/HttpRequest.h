@@ -18,12 +18,17 @@ class HttpRequest : public QObject {
 
 public:
     using Callback = std::function<void(const QJsonObject &result)>;
+    // A transport failure, for callers that want to know (the typed client); the reason is
+    // for the debug output.
+    using FailFunc = std::function<void(const QString &reason)>;
     static constexpr int DefaultTimeoutMs = 30000;
 
     // Sends the action and returns at once. The returned request lives until its answer or
     // failure has been handled, then deletes itself (watch handled() or destroyed()).
     static HttpRequest *post(const QString &action, const QVariantMap &args, Callback callback,
                              bool showLoading = true);
+    static HttpRequest *post(const QString &action, const QVariantMap &args, Callback callback,
+                             FailFunc failed, bool showLoading);
 
     // The lower-case hex MD5 of key|time|key.
     static QString signature(qint64 time, const QString &key);
@@ -44,9 +49,11 @@ signals:
     void handled();
 
 private:
-    HttpRequest(QNetworkReply *reply, Callback callback, QObject *parent);
+    HttpRequest(QNetworkReply *reply, Callback callback, FailFunc failed, QObject *parent);
     void onFinished();
+    void fail(const QString &reason);
 
     QPointer<QNetworkReply> m_reply;
     Callback m_callback;
+    FailFunc m_failed;
 };

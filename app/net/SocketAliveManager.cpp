@@ -2,9 +2,9 @@
 
 #include "ChatSocket.h"
 
+#include "shell/AppConfig.h"
 #include "shell/AppContext.h"
 #include "shell/Debug.h"
-#include "shell/Global.h"
 
 #include <QPointer>
 #include <memory>
@@ -76,5 +76,5 @@ void SocketAliveManager::tick() {
     Debug::out(QStringLiteral("连接服务器中..."));
     setConnecting(true);
     emit attempting();
-    ChatSocket::connect(Global::SOCKET_URI(), quint16(Global::SOCKET_PORT()));
+    ChatSocket::connect(AppConfig::current().socketUri, quint16(AppConfig::current().socketPort));
 }

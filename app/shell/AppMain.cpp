@@ -46,7 +46,7 @@ QString backtraceText() {
 
 } // namespace
 
-int AppMain::run(int argc, char *argv[]) {
+int AppMain::run(int argc, char *argv[], const Global::StartUp &screens) {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kidlark"));
     const CommandLine::Result line = CommandLine::parse(QCoreApplication::arguments());
@@ -59,6 +59,7 @@ int AppMain::run(int argc, char *argv[]) {
         return 2;
     }
     AppContext context(line.options);
+    Global::setStartUp(screens);
     Stage &stage = Global::createStage(line.options.width, line.options.height);
     AppMain main(&stage);
     stage.show();

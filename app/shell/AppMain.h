@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Global.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -15,8 +17,9 @@ class Stage;
 class AppMain : public QObject {
     Q_OBJECT
 public:
-    // The whole desktop application: options, application object, window, event loop.
-    static int run(int argc, char *argv[]);
+    // The whole desktop application: options, application object, window, event loop;
+    // screens is what Global::start creates (AppScreens::startUp()).
+    static int run(int argc, char *argv[], const Global::StartUp &screens);
 
     explicit AppMain(Stage *stage, QObject *parent = nullptr);
     ~AppMain() override;

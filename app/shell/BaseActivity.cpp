@@ -47,10 +47,12 @@ BaseActivity::BaseActivity(int bgColor, bool showTitle, bool showBack) : MiLayou
 }
 
 void BaseActivity::init() {
+    m_openings.invalidate();
     _opened = true;
 }
 
 void BaseActivity::finish() {
+    m_openings.invalidate();
     _opened = false;
     Stage::removeFromDisplay(this);
     onDispose();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ApiGuard.h"
+
 #include "toolkit/MiLayout.h"
 
 #include <QTimer>
@@ -24,6 +26,9 @@ public:
     // Marks the screen closed, takes it off the display, then runs onDispose().
     void finish();
     bool opened() const { return _opened; }
+    // Whom an answer to a request of this opening is for: it is dropped once the screen has
+    // been opened again or closed.
+    ApiGuard openingGuard() { return m_openings.current(this); }
 
     void setTitle(const QString &text);
     QString title() const;
@@ -53,4 +58,5 @@ private:
     MiImage *m_backIcon = nullptr;
     MiText *m_loading = nullptr;
     QTimer m_loadingTimer;
+    ApiGeneration m_openings;
 };

@@ -2,15 +2,14 @@
 
 #include "AppConfig.h"
 #include "AppContext.h"
-#include "AppScreens.h"
 #include "BaseActivity.h"
 #include "BaseDialog.h"
 #include "BuildConfig.h"
 #include "Debug.h"
 #include "LoadingUI.h"
 #include "OSCheck.h"
+#include "Session.h"
 #include "ShareObjectManager.h"
-#include "account/LoginActivity.h"
 #include "device/BackgroundService.h"
 #include "device/CameraHelper.h"
 
@@ -21,8 +20,6 @@
 #include <QGraphicsRectItem>
 #include <QPlainTextEdit> // NativeText keeps a guarded pointer to its field
 #include <QPointer>
-#include <cstdlib>
-#include <cxxabi.h>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -39,12 +36,8 @@ struct GlobalState {
 
     QGraphicsRectItem *globalBack = nullptr; // on the display, the scene owns it
 
-    QVariantMap loginUser;
-    bool isTeacher = true;
-    int selectedSchool = 0;
-    int selectedClass = 0;
-
     bool started = false;
+    Global::StartUp startUp;
     std::unordered_map<std::type_index, QPointer<BaseActivity>> activities;
     std::unordered_map<std::type_index, QPointer<BaseDialog>> dialogs;
     // Everything the registries and overlays own, in creation order.
@@ -112,13 +105,6 @@ void registerIn(std::unordered_map<std::type_index, QPointer<T>> &registry, std:
     }
     registry[cla] = instance;
     own(instance);
-}
-
-QString demangledName(std::type_index cla) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(cla.name(), nullptr, nullptr, &status), &std::free);
-    return status == 0 ? QString::fromLatin1(name.get()) : QString::fromLatin1(cla.name());
 }
 
 template <class T>
@@ -207,17 +193,21 @@ void Global::changeGlobalBack(int color) {
         back->setBrush(QColor::fromRgb(QRgb(0xFF000000u | unsigned(color & 0xFFFFFF))));
 }
 
-QVariantMap &Global::v_loginUser() {
-    return state().loginUser;
+const QVariantMap &Global::v_loginUser() {
+    return Session::current().loginUserMap();
 }
-bool &Global::isTeacher() {
-    return state().isTeacher;
+bool Global::isTeacher() {
+    return Session::current().isTeacher();
 }
-int &Global::v_selectedSchool() {
-    return state().selectedSchool;
+int Global::v_selectedSchool() {
+    return Session::current().selectedSchool();
 }
-int &Global::v_selectedClass() {
-    return state().selectedClass;
+int Global::v_selectedClass() {
+    return Session::current().selectedClass();
+}
+
+void Global::setStartUp(StartUp plan) {
+    state().startUp = std::move(plan);
 }
 
 bool Global::started() {
@@ -242,15 +232,17 @@ void Global::start() {
             BackgroundService::current().startService();
     }
 
-    AppScreens::createDialogs();
-    AppScreens::createActivities();
+    if (s.startUp.createDialogs)
+        s.startUp.createDialogs();
+    if (s.startUp.createActivities)
+        s.startUp.createActivities();
     // A test may have installed its own before start-up.
     if (!CameraHelper::current())
         CameraHelper::install(std::make_unique<CameraHelper>());
     ensureLoading();
     ensureMask();
 
-    openActivity<LoginActivity>();
+    openActivity(s.startUp.first);
     // The press/release record behind isMove() is kept by the stage itself.
 }
 
@@ -274,7 +266,7 @@ void Global::openActivity(std::type_index cla, const QVariant &param) {
 
 void Global::openActivity(const QString &className, const QVariant &param) {
     for (const auto &[cla, screen] : state().activities) {
-        if (screen && className == demangledName(cla)) {
+        if (screen && className == QLatin1String(screen->metaObject()->className())) {
             openActivity(cla, param);
             return;
         }

@@ -52,13 +52,23 @@ public:
     // Recolours globalBack (24-bit RGB); nothing when there is none.
     static void changeGlobalBack(int color);
 
-    // Login state. The login user record is empty until the first successful login.
-    static QVariantMap &v_loginUser();
-    static bool &isTeacher(); // true before the first login
-    static int &v_selectedSchool();
-    static int &v_selectedClass(); // 0: bound to no class
+    // Login state, read from the Session (which is where it changes). The login user record is
+    // empty until the first successful login.
+    static const QVariantMap &v_loginUser();
+    static bool isTeacher(); // true before the first login
+    static int v_selectedSchool();
+    static int v_selectedClass(); // 0: bound to no class
 
-    // Creates and registers every dialog and screen, the overlays, and opens the login
+    // What start() creates and opens. The app root supplies it (AppScreens::startUp), so
+    // that the shell names no screen.
+    struct StartUp {
+        std::function<void()> createDialogs;
+        std::function<void()> createActivities;
+        std::type_index first = typeid(void); // the screen opened first (the login screen)
+    };
+    static void setStartUp(StartUp plan);
+
+    // Creates and registers every dialog and screen, the overlays, and opens the first
     // screen. Only the first call does anything.
     static void start();
     static bool started();

@@ -1,6 +1,6 @@
 #include "CalendarUI.h"
 
-#include "net/HttpRequest.h"
+#include "net/api/AttendanceApi.h"
 #include "shell/CommonFunc.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
@@ -11,7 +11,6 @@
 #include <QGraphicsPathItem>
 #include <QJsonArray>
 #include <QPen>
-#include <QPointer>
 
 namespace {
 constexpr double kHeaderH = 0.08;
@@ -149,7 +148,7 @@ void CalendarUI::showMonth(int year, int month) {
     if (_type == Attendance)
         load();
     else
-        ++m_loadSerial; // an answer still on its way belongs to another month
+        m_loads.invalidate(); // an answer still on its way belongs to another month
 }
 
 void CalendarUI::drawMonth() {
@@ -184,27 +183,21 @@ void CalendarUI::drawMonth() {
 }
 
 void CalendarUI::load() {
-    const int serial = ++m_loadSerial;
     const int year = _year;
     const int month = _month;
     const QDate first(year, month, 1);
-    QVariantMap args;
-    args.insert(QStringLiteral("sid"), Global::v_selectedSchool());
-    args.insert(QStringLiteral("cid"), Global::v_selectedClass());
-    args.insert(QStringLiteral("daiact"), 1);
-    args.insert(QStringLiteral("stime"), dayKey(year, month, 1));
-    args.insert(QStringLiteral("etime"), dayKey(year, month, first.daysInMonth()));
-    QPointer<CalendarUI> self(this);
-    HttpRequest::post(QStringLiteral("getDaistat"), args,
-                      [self, serial, year, month](const QJsonObject &result) {
-                          if (self && serial == self->m_loadSerial)
-                              self->showCounts(result, year, month);
-                      });
+    // Only the month shown last may fill the cells.
+    AttendanceApi::getDaistat(Global::v_selectedSchool(), Global::v_selectedClass(),
+                              AttendanceApi::PerDay, dayKey(year, month, 1),
+                              dayKey(year, month, first.daysInMonth()))
+        .send(m_loads.next(this), [this, year, month](const ApiAnswer<ApiList<AbsenceStat>> &a) {
+            if (!a.failed())
+                showCounts(a->json, year, month);
+        });
 }
 
-void CalendarUI::showCounts(const QJsonObject &result, int year, int month) {
-    const QJsonValue data = result.value(QStringLiteral("data"));
-    DataManager::attendanceData() = data.isArray() ? data.toArray() : QJsonArray();
+void CalendarUI::showCounts(const QJsonArray &rows, int year, int month) {
+    DataManager::attendanceData() = rows;
     for (int i = 0; i < _days.size() && i < Cells; ++i) {
         const int day = _days.at(i);
         if (day <= 0)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "shell/ApiGuard.h"
 #include "toolkit/MiUI.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QVector>
 #include <functional>
@@ -45,7 +47,7 @@ private:
     void showMonth(int year, int month);
     void drawMonth();
     void load();
-    void showCounts(const QJsonObject &result, int year, int month);
+    void showCounts(const QJsonArray &rows, int year, int month);
     void onCellClick(MiEvent &e);
 
     int _year = 0;
@@ -60,5 +62,5 @@ private:
     MiUI *m_next = nullptr;
     MiUI *m_grid = nullptr;
     // Answers for a month no longer shown are dropped.
-    int m_loadSerial = 0;
+    ApiGeneration m_loads;
 };

@@ -1,6 +1,7 @@
 // Opening a chat: the screen rebuilt from a history of 20 messages of every kind but pictures
 // that have to be fetched (those come from the cache here, as after the first view).
 #include "AppFixture.h"
+#include "shell/Session.h"
 
 #include "chat/ChatActivity.h"
 #include "shell/DataManager.h"
@@ -31,7 +32,8 @@ void BM_OpenChat20(benchmark::State &state) {
         state.SkipWithError("start-up failed");
         return;
     }
-    Global::v_loginUser() = {{"user", "teacher1"}, {"realname", "李静"}, {"mobile", "13800000001"}};
+    Session::current().setLoginUser(LoginUser::fromJson(
+        QJsonObject{{"user", "teacher1"}, {"realname", "李静"}, {"mobile", "13800000001"}}));
     QImage picture(320, 240, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ToolkitContext::require().pictureCache().insert("http://127.0.0.1:1/cached.png", picture);

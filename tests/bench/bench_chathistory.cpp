@@ -4,6 +4,7 @@
 #include "shell/AppContext.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
+#include "shell/Session.h"
 #include "shell/ShareObjectManager.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,8 @@ static void BM_AddToFullHistory(benchmark::State &state) {
     QTemporaryDir dir;
     AppContext context(AppContext::Options{dir.path(), {}});
     ShareObjectManager::setSecureStore(std::make_unique<MemorySecureStore>());
-    Global::v_loginUser() = QVariantMap{{"user", "teacher1"}, {"mobile", "13800000001"}};
+    Session::current().setLoginUser(
+        LoginUser::fromJson(QJsonObject{{"user", "teacher1"}, {"mobile", "13800000001"}}));
     const int conversations = int(state.range(0));
     const QJsonObject msg{{"Type", 1},
                           {"Content", QStringLiteral("今天下午三点接孩子，谢谢老师")},

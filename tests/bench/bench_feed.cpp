@@ -7,6 +7,7 @@
 #include "shell/AppContext.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
+#include "shell/Session.h"
 #include "shell/ShareObjectManager.h"
 
 #include <QApplication>
@@ -32,20 +33,21 @@ QJsonObject received(int from, qint64 time) {
             {"Group", 0}};
 }
 
-struct Session {
+struct FeedWorld {
     QTemporaryDir dir;
     AppContext context{AppContext::Options{dir.path(), {}}};
-    Session() {
+    FeedWorld() {
         ShareObjectManager::setSecureStore(std::make_unique<MemorySecureStore>());
         Global::createStage(540, 960);
-        Global::v_loginUser() = QVariantMap{{"user", "teacher1"}, {"mobile", "13800000001"}};
+        Session::current().setLoginUser(
+            LoginUser::fromJson(QJsonObject{{"user", "teacher1"}, {"mobile", "13800000001"}}));
     }
 };
 
 } // namespace
 
 static void BM_FileMessageAndRedrawFeed(benchmark::State &state) {
-    Session session;
+    FeedWorld session;
     const int conversations = int(state.range(0));
     for (int c = 0; c < conversations; ++c)
         for (int i = 0; i < DataManager::MaxMessages; ++i)
@@ -65,7 +67,7 @@ static void BM_FileMessageAndRedrawFeed(benchmark::State &state) {
 BENCHMARK(BM_FileMessageAndRedrawFeed)->Arg(100)->Unit(benchmark::kMillisecond);
 
 static void BM_RedrawFeed(benchmark::State &state) {
-    Session session;
+    FeedWorld session;
     const int conversations = int(state.range(0));
     for (int c = 0; c < conversations; ++c)
         DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
@@ -77,8 +79,8 @@ static void BM_RedrawFeed(benchmark::State &state) {
 BENCHMARK(BM_RedrawFeed)->Arg(100)->Unit(benchmark::kMillisecond);
 
 static void BM_BuildDirectory(benchmark::State &state) {
-    Session session;
-    Global::isTeacher() = true;
+    FeedWorld session;
+    Session::current().setTeacher(true);
     QJsonArray classContacts;
     for (int i = 0; i < state.range(0); ++i)
         classContacts.append(

@@ -1,4 +1,5 @@
 #include "LoginSession.h"
+#include "shell/Session.h"
 
 #include "dialogs/SelectClassDialog.h"
 #include "home/HomeFragment.h"
@@ -138,7 +139,7 @@ private slots:
 
     void withoutAClassOnlyTheDailyButtonsOpen() {
         logInRecording(QStringLiteral("parent3"));
-        Global::v_selectedClass() = 0;
+        Session::current().setSelectedClass(0);
         for (int i = 0; i < 4; ++i) {
             Global::hideMsg();
             s->app->tapOn(home()->menuButton(2, i));

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "AppScreens.h"
 #include "RecordingBackgroundService.h"
 #include "device/AppExit.h"
 #include "device/FixedOSDescription.h"
@@ -35,6 +36,7 @@ AppFixture::AppFixture(Config config)
     BackgroundService::install(std::make_unique<RecordingBackgroundService>(&m_backgroundCalls));
     AppExit::setHandler([this] { ++m_quits; });
     ShellTimings::current().splashDelayMs = config.splashDelayMs;
+    Global::setStartUp(AppScreens::startUp());
     m_stage = &Global::createStage(config.width, config.height);
     m_main = std::make_unique<AppMain>(m_stage);
 }

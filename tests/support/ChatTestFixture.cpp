@@ -1,4 +1,5 @@
 #include "ChatTestFixture.h"
+#include "shell/Session.h"
 
 #include "ChatPeer.h"
 
@@ -41,11 +42,7 @@ bool ChatTestFixture::start(const QString &account) {
     user = m_server.login(account);
     if (user.isEmpty())
         return false;
-    Global::v_loginUser() = user.toVariantMap();
-    Global::isTeacher() = user.value(QStringLiteral("rid")).toVariant().toInt() == 1;
-    Global::v_selectedSchool() = user.value(QStringLiteral("sid")).toVariant().toInt();
-    Global::v_selectedClass() = user.value(QStringLiteral("cid")).toVariant().toInt();
-    DataManager::loadChatData();
+    Session::current().applyLogin(LoginUser::fromJson(user));
     return true;
 }
 

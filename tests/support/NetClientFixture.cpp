@@ -1,4 +1,5 @@
 #include "NetClientFixture.h"
+#include "shell/Session.h"
 
 #include "net/SocketAliveManager.h"
 #include "net/socket/TcpSocket.h"
@@ -47,6 +48,6 @@ void NetClientFixture::restartApp() {
 
 QJsonObject NetClientFixture::login(const QString &account) {
     const QJsonObject user = m_server.login(account);
-    Global::v_loginUser() = user.toVariantMap();
+    Session::current().applyLogin(LoginUser::fromJson(user));
     return user;
 }

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 #include "LoopbackHttpServer.h"
 #include "ServerFixture.h"
+#include "shell/Session.h"
 
 #include "shell/CommonFunc.h"
 #include "shell/DataManager.h"
@@ -132,8 +133,8 @@ private slots:
     }
 
     void attendanceLoadsTheShownMonth() {
-        Global::v_selectedSchool() = 3;
-        Global::v_selectedClass() = 7;
+        Session::current().setSelectedSchool(3);
+        Session::current().setSelectedClass(7);
         setToday(QDate(2016, 1, 12));
         answer({{"status", 1},
                 {"data", QJsonArray{QJsonObject{{"key", "2015-12-03"}, {"rows", 3}},
@@ -206,8 +207,8 @@ private slots:
         QTemporaryDir serverIni;
         startApp(writeIni(serverIni, server.baseUrl(), server.options().apiKey));
         CommonFunc::setClock({});
-        Global::v_selectedSchool() = 1;
-        Global::v_selectedClass() = 1;
+        Session::current().setSelectedSchool(1);
+        Session::current().setSelectedClass(1);
         CalendarUI *calendar = makeCalendar(CalendarUI::Attendance);
         calendar->init();
         QTRY_VERIFY_WITH_TIMEOUT(DataManager::attendanceData().has_value(), 10000);

@@ -1,6 +1,7 @@
 #include "ChatPeer.h"
 #include "ChatTestFixture.h"
 #include "DebugLogCapture.h"
+#include "shell/Session.h"
 
 #include "chat/ChatActivity.h"
 #include "chat/ChatImage.h"
@@ -415,8 +416,8 @@ void TestChat::pictureOfAnEndedSessionIsNotSentForTheNextUser() {
     QSignalSpy ended(image, &ChatImage::uploadEnded);
 
     // Someone else is logged in now.
-    Global::v_loginUser() = QVariantMap{
-        {"user", "parent2"}, {"realname", "陈静"}, {"mobile", "13900000002"}, {"mid", 2}};
+    Session::current().setLoginUser(LoginUser::fromJson(QJsonObject{
+        {"user", "parent2"}, {"realname", "陈静"}, {"mobile", "13900000002"}, {"mid", 2}}));
     DataManager::init();
     QVERIFY(ended.wait(5000));
     QVERIFY(ChatOutbox::entries().isEmpty());

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "ServerFixture.h"
+#include "shell/Session.h"
 #include "tst_feed_fixture.h"
 
 #include "contacts/PhoneCell1UI.h"
@@ -241,7 +242,7 @@ private slots:
             QVERIFY(visibleTels(cell).isEmpty());
 
         // The same row for a teacher: slot 1 reads "老师".
-        Global::isTeacher() = true;
+        Session::current().setTeacher(true);
         phone->bind();
         QCOMPARE(visibleTels(cellNamed(*phone, "李静")).size(), 1);
         QVERIFY(visibleTels(cellNamed(*phone, "李静")).first().startsWith("老师=tel_"));
@@ -250,7 +251,7 @@ private slots:
     void pickerRowsToggleWithoutFixedEntries() {
         AppFixture app;
         QVERIFY(app.startUp());
-        Global::isTeacher() = false;
+        Session::current().setTeacher(false);
         DataManager::friendData() = PhoneUI::friendRecords(
             {{"free", QJsonArray{QJsonObject{{"mid", 3}, {"realname", "王芳"}},
                                  QJsonObject{{"mid", 4}, {"realname", "刘洋"}}}}});

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "ServerFixture.h"
+#include "shell/Session.h"
 #include "tst_feed_fixture.h"
 
 #include "chat/ChatActivity.h"
@@ -290,7 +291,7 @@ private slots:
         // A later answer without a list keeps the items of the last one.
         const qsizetype before = feed->pushItems().size();
         QVERIFY(before > 0);
-        Global::v_selectedSchool() = -1;
+        Session::current().setSelectedSchool(-1);
         feed->init();
         QTest::qWait(0);
         QTRY_COMPARE(feed->pushItems().size(), before);

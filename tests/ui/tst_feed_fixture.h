@@ -5,13 +5,14 @@
 
 #include "AppFixture.h"
 #include "ServerFixture.h"
+#include "shell/Session.h"
 
 #include "shell/Global.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QStringList>
 #include <QJsonObject>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -44,10 +45,7 @@ public:
     // The session of a demo account as a successful login leaves it.
     QJsonObject login(const QString &account) {
         const QJsonObject user = m_server.login(account);
-        Global::v_loginUser() = user.toVariantMap();
-        Global::isTeacher() = user.value(QStringLiteral("rid")).toVariant().toInt() == 1;
-        Global::v_selectedSchool() = user.value(QStringLiteral("sid")).toVariant().toInt();
-        Global::v_selectedClass() = user.value(QStringLiteral("cid")).toVariant().toInt();
+        Session::current().applyLogin(LoginUser::fromJson(user));
         return user;
     }
 

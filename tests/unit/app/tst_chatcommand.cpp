@@ -3,6 +3,7 @@
 #include "shell/AppContext.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
+#include "shell/Session.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -72,7 +73,8 @@ private slots:
         QFETCH(int, shown);
         QTemporaryDir dir;
         AppContext context(AppContext::Options{dir.path(), {}});
-        Global::v_loginUser() = {{"user", "teacher1"}, {"mobile", "13900000001"}};
+        Session::current().setLoginUser(
+            LoginUser::fromJson({{"user", "teacher1"}, {"mobile", "13900000001"}}));
         QSignalSpy history(&ChatEvents::instance(), &ChatEvents::historyChanged);
         QSignalSpy received(&ChatEvents::instance(), &ChatEvents::messageReceived);
 

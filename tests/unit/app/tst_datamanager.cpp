@@ -2,6 +2,7 @@
 #include "shell/AppContext.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
+#include "shell/Session.h"
 #include "shell/ShareObjectManager.h"
 
 #include <QJsonDocument>
@@ -14,16 +15,16 @@ const QString MobileA = QStringLiteral("13800000001");
 const QString MobileB = QStringLiteral("13900000002");
 
 // One run of the application on a profile folder, logged in as the user with that mobile.
-struct Session {
-    Session(const QString &profile, const QString &mobile)
+struct Profile {
+    Profile(const QString &profile, const QString &mobile)
         : context(AppContext::Options{profile, {}}) {
         ShareObjectManager::setSecureStore(std::make_unique<MemorySecureStore>());
         login(mobile);
     }
     static void login(const QString &mobile) {
         DataManager::init();
-        Global::v_loginUser() = QVariantMap{{"user", "u" + mobile}, {"mobile", mobile}};
-        DataManager::loadChatData();
+        Session::current().applyLogin(
+            LoginUser::fromJson({{"user", "u" + mobile}, {"mobile", mobile}}));
     }
     AppContext context;
 };
@@ -51,7 +52,7 @@ class TestDataManager : public QObject {
 private slots:
     void twentyFirstMessageEvictsTheFirst() {
         QTemporaryDir dir;
-        Session session(dir.path(), MobileA);
+        Profile session(dir.path(), MobileA);
         QSet<QString> guids;
         for (int n = 1; n <= 21; ++n) {
             QJsonObject m = message(n);
@@ -72,21 +73,21 @@ private slots:
         QTemporaryDir dir;
         QString guid;
         {
-            Session session(dir.path(), MobileA);
+            Profile session(dir.path(), MobileA);
             DataManager::addChatMessageUser("parent1", message(1));
             guid = DataManager::addChatMessageGroup(7, message(2));
-            Session::login(MobileB);
+            Profile::login(MobileB);
             QVERIFY(DataManager::ChatMessageUser().isEmpty());
             DataManager::addChatMessageUser("teacher9", message(3));
         }
-        Session again(dir.path(), MobileA);
+        Profile again(dir.path(), MobileA);
         QCOMPARE(contents(DataManager::getChatMessageUser("parent1")), QStringList{"1"});
         QVERIFY(DataManager::getChatMessageUser("teacher9").isEmpty());
         // The group id reaches the same conversation as a number or as text.
         QCOMPARE(DataManager::ChatMessageGroup().keys(), QStringList{"g7"});
         QCOMPARE(DataManager::getChatMessageGroup("7").first().toObject().value("guid").toString(),
                  guid);
-        Session::login(MobileB);
+        Profile::login(MobileB);
         QCOMPARE(contents(DataManager::getChatMessageUser("teacher9")), QStringList{"3"});
         QVERIFY(DataManager::getChatMessageGroup(7).isEmpty());
         QVERIFY(!DataManager::ChatMessageGroup().contains("g7")); // a lookup stores nothing
@@ -96,7 +97,7 @@ private slots:
         QTemporaryDir dir;
         QString guid;
         {
-            Session session(dir.path(), MobileA);
+            Profile session(dir.path(), MobileA);
             DataManager::addChatMessageGroup(7, message(1));
             guid = DataManager::addChatMessageGroup(7, message(2));
             DataManager::addChatMessageUser("parent1", message(3));
@@ -109,7 +110,7 @@ private slots:
                      before);
             QCOMPARE(contents(DataManager::getChatMessageUser("parent1")), QStringList{"3"});
         }
-        Session again(dir.path(), MobileA);
+        Profile again(dir.path(), MobileA);
         QCOMPARE(contents(DataManager::getChatMessageGroup(7)),
                  (QStringList{"1", "http://host/upload/p.jpg"}));
     }
@@ -120,7 +121,7 @@ private slots:
             AppContext context(AppContext::Options{dir.path(), {}});
             ShareObjectManager::update("ChatMessageUser" + MobileA, QString("{\"parent1\":[{"));
         }
-        Session session(dir.path(), MobileA);
+        Profile session(dir.path(), MobileA);
         QVERIFY(DataManager::ChatMessageUser().isEmpty());
         DataManager::addChatMessageUser("parent1", message(1));
         QCOMPARE(contents(stored("ChatMessageUser" + MobileA).value("parent1").toArray()),
@@ -130,7 +131,7 @@ private slots:
     void nobodyLoggedInLoadsNothing() {
         QTemporaryDir dir;
         AppContext context(AppContext::Options{dir.path(), {}});
-        Global::v_loginUser() = QVariantMap();
+        Session::current().setLoginUser(LoginUser());
         DataManager::init();
         DataManager::loadChatData();
         QVERIFY(DataManager::ChatMessageUser().isEmpty());

@@ -1,5 +1,6 @@
 #include "shell/AppContext.h"
 #include "shell/Global.h"
+#include "shell/Session.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,9 +35,10 @@ private slots:
             QVERIFY(Global::isTeacher());
             QCOMPARE(Global::v_selectedSchool(), 0);
             QCOMPARE(Global::v_selectedClass(), 0);
-            Global::v_loginUser() = {{QStringLiteral("rid"), 2}};
-            Global::isTeacher() = false;
-            Global::v_selectedClass() = 12;
+            Session::current().applyLogin(
+                LoginUser::fromJson({{QStringLiteral("rid"), 2}, {QStringLiteral("cid"), 12}}));
+            QVERIFY(!Global::isTeacher());
+            QCOMPARE(Global::v_selectedClass(), 12);
         }
         AppContext context;
         QVERIFY(Global::v_loginUser().isEmpty());

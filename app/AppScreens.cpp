@@ -1,6 +1,5 @@
 #include "AppScreens.h"
 
-#include "Global.h"
 #include "account/LoginActivity.h"
 #include "chat/ChatActivity.h"
 #include "device/ImageBrowseDialog.h"
@@ -13,6 +12,10 @@
 #include "home/MainActivity.h"
 
 #include "toolkit/MiMessage.h"
+
+Global::StartUp AppScreens::startUp() {
+    return {&AppScreens::createDialogs, &AppScreens::createActivities, typeid(LoginActivity)};
+}
 
 void AppScreens::createDialogs() {
     // Toolkit widgets (the lists' paging prompts) speak through the message overlay.

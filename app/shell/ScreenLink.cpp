@@ -1,6 +1,6 @@
-#include "ScreenLink.h"
+#include "shell/ScreenLink.h"
 
-#include "shell/Global.h"
+#include "Global.h"
 
 void ScreenLink::open(const ScreenLink &link) {
     if (link.isEmpty())

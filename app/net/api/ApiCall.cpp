@@ -1,0 +1,17 @@
+#include "ApiCall.h"
+
+#include "net/HttpRequest.h"
+
+HttpRequest *ApiCallBase::post(const ApiGuard &to, ReplyFunc onReply, FailFunc onFailure) const {
+    return HttpRequest::post(
+        m_action, m_fields,
+        [to, onReply = std::move(onReply)](const QJsonObject &json) {
+            if (to.live())
+                onReply(ApiReply(json));
+        },
+        [to, onFailure = std::move(onFailure)](const QString &reason) {
+            if (to.live())
+                onFailure(reason);
+        },
+        m_loading);
+}

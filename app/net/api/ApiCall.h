@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ApiAnswer.h"
+#include "shell/ApiGuard.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+class HttpRequest;
+
+// One action of the platform, ready to send: its name, its fields and how its answer becomes
+// a typed record. Made by the functions of the *Api headers, sent by the caller:
+//
+//     AccountApi::login(account, digest).send(this, [this](const ApiAnswer<LoginAnswer> &a) {
+//         if (!a.ok()) { if (a.refused()) Global::showMsg(a.msgOr("登录失败")); return; }
+//         Session::current().applyLogin(a->user, a->token);
+//     });
+class ApiCallBase {
+public:
+    using ReplyFunc = std::function<void(const ApiReply &reply)>;
+    using FailFunc = std::function<void(const QString &reason)>;
+
+    const QString &action() const { return m_action; }
+    const QVariantMap &fields() const { return m_fields; }
+    bool showsLoading() const { return m_loading; }
+
+protected:
+    ApiCallBase(QString action, QVariantMap fields)
+        : m_action(std::move(action)), m_fields(std::move(fields)) {}
+    HttpRequest *post(const ApiGuard &to, ReplyFunc onReply, FailFunc onFailure) const;
+
+    QString m_action;
+    QVariantMap m_fields;
+    bool m_loading = true;
+};
+
+template <class T> class ApiCall : public ApiCallBase {
+public:
+    using Parse = std::function<T(const ApiReply &reply)>;
+    using Handler = std::function<void(const ApiAnswer<T> &answer)>;
+
+    ApiCall(QString action, QVariantMap fields, Parse parse)
+        : ApiCallBase(std::move(action), std::move(fields)), m_parse(std::move(parse)) {}
+
+    // Sent without the loading message (polls, background loads).
+    ApiCall &quiet() {
+        m_loading = false;
+        return *this;
+    }
+
+    // Sends the action; done runs once, later, unless the guard is no longer live by then.
+    HttpRequest *send(const ApiGuard &to, Handler done) const {
+        auto parse = m_parse;
+        auto shared = std::make_shared<Handler>(std::move(done));
+        return post(
+            to,
+            [parse, shared](const ApiReply &reply) {
+                if (!*shared)
+                    return;
+                (*shared)(reply.ok() ? ApiAnswer<T>::success(parse(reply), reply)
+                                     : ApiAnswer<T>::refusal(reply));
+            },
+            [shared](const QString &reason) {
+                if (*shared)
+                    (*shared)(ApiAnswer<T>::failure(reason));
+            });
+    }
+
+private:
+    Parse m_parse;
+};
