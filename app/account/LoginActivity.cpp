@@ -14,6 +14,7 @@
 #include "shell/ScreenLink.h"
 #include "shell/Session.h"
 #include "shell/ShareObjectManager.h"
+#include "shell/Styles.h"
 
 #include "toolkit/MiButton.h"
 #include "toolkit/MiCheckBox.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr double kFieldWidth = 0.86;
 constexpr double kFieldHeight = 0.075;
 // The banner starts at the physical top of iPhone-6-class screens, which sit 40 px lower.
-constexpr int kStatusBarOffset = 40;
+constexpr int kStatusBarOffset = Metrics::StatusBarOffset;
 
 const QString kLoginUser = QStringLiteral("LoginUser");
 const QString kLoginRemeber = QStringLiteral("LoginRemeber");
@@ -66,22 +67,18 @@ LoginActivity::LoginActivity() : BaseActivity() {
             _remember->setChecked(true);
     };
 
-    _loginBtn = addButton(QStringLiteral("登  录"), kFieldWidth, kFieldHeight, Palette::Accent, -1,
-                          1, 0.015);
+    _loginBtn = Styles::button(this, QStringLiteral("登  录"), Styles::LoginButton);
     _loginBtn->setName(QStringLiteral("login"));
-    _loginBtn->setHorizontalCenter();
     _loginBtn->setBelow(_remember, 0.03);
-    _loginBtn->label()->setBold(true);
     _loginBtn->clickFunc = [this](MiEvent &) { login(); };
 
-    _forgot = addUI(0.3, 0.05, Palette::HotZone, -1, 1, 0, 0);
+    _forgot = Styles::tapZone(this, 0.3, 0.05);
     _forgot->setName(QStringLiteral("forgot"));
     MiText *forgotText = _forgot->addText(QStringLiteral("忘记密码？"), 0.035, Palette::TextLight);
     forgotText->setX(_forgot->width() - forgotText->width());
     forgotText->setVerticalCenter();
     _forgot->setX(_loginBtn->x() + _loginBtn->width() - _forgot->width());
     _forgot->setBelow(_loginBtn, 0.01);
-    _forgot->setButtonMode(true);
     _forgot->clickFunc = [](MiEvent &) {
         ScreenLink::open({QStringLiteral("EditPwdStep1Activity"), {}, false});
     };

@@ -4,6 +4,7 @@
 #include "ChatMessageCell.h"
 #include "ChatSelectBox.h"
 #include "FaceUI.h"
+#include "shell/Styles.h"
 
 #include "net/ChatEvents.h"
 #include "net/ChatSocket.h"
@@ -22,26 +23,20 @@
 #include <QLineEdit>
 
 namespace {
-constexpr double kTitle = 0.08;
 constexpr double kBoxHeight = 0.4;
 constexpr double kIcon = 0.075;
 const QString kMe = QStringLiteral("我");
 
 MiUI *iconButton(MiUI *bar, const QString &name, const QString &drawable, double w) {
-    MiUI *button = bar->addUI(w, ChatActivity::BarHeight, Palette::HotZone, -1, 1, 0, 0);
+    MiUI *button = Styles::iconZone(bar, w, ChatActivity::BarHeight, drawable, kIcon, kIcon);
     button->setName(name);
-    MiImage *icon = button->addImage(kIcon, kIcon, MiImage::FitWidth);
-    icon->setDrawable(drawable);
-    icon->setHorizontalCenter();
-    icon->setVerticalCenter();
-    button->setButtonMode(true);
     return button;
 }
 } // namespace
 
 ChatActivity::ChatActivity() {
     _scrollView = addChild(new MiScrollView(1, ScrollHeight));
-    _scrollView->setLocationY(kTitle);
+    _scrollView->setLocationY(Metrics::TitleBarHeight);
     // A press on the messages puts the box away.
     _scrollView->addEvent(MiEvent::MouseDown, this, [this](MiEvent &) {
         if (_selectBox->isVisible())

@@ -2,6 +2,7 @@
 
 #include "FaceManager.h"
 #include "FaceUI.h"
+#include "shell/Styles.h"
 
 #include "shell/Global.h"
 #include "shell/Guarded.h"
@@ -26,14 +27,14 @@ constexpr int kPictureBoxShare = 5; // picture buttons: a fifth of the width eac
 
 ChatSelectBox::ChatSelectBox() : MiUI(1, kBoxHeight, Palette::White, Palette::Border) {
     // Presses anywhere on the box start a drag; the window cuts the strip to one page.
-    _faceWindow = addUI(1, kPageHeight, Palette::HotZone, -1, 1, 0, 0);
+    _faceWindow = Styles::hotZone(this, 1, kPageHeight);
     _faceWindow->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
     _faceWindow->setLocationY((kBoxHeight - kPageHeight) / 2);
     _faceStrip = _faceWindow->addUI(Pages, kPageHeight);
     for (int page = 0; page < Pages; ++page)
         buildPage(page);
 
-    _imgArea = addUI(1, kBoxHeight, Palette::HotZone, -1, 1, 0, 0);
+    _imgArea = Styles::hotZone(this, 1, kBoxHeight);
     m_gallery =
         addPictureButton(QStringLiteral("drawable_chat_picture"), QStringLiteral("相册"), 0.1);
     m_gallery->setName(QStringLiteral("gallery"));
@@ -60,7 +61,7 @@ void ChatSelectBox::buildPage(int page) {
     const qreal column = stageW / Columns;
     for (int i = 0; i < PerPage; ++i) {
         const int position = page * PerPage + i;
-        auto *entry = _faceStrip->addUI(1.0 / Columns, kRowHeight, Palette::HotZone, -1, 1, 0, 0);
+        auto *entry = Styles::hotZone(_faceStrip, 1.0 / Columns, kRowHeight);
         entry->setName(QStringLiteral("face_") + QString::number(position));
         entry->setPos(page * stageW + (i % Columns) * column,
                       (i / Columns) * Global::calH(kRowHeight));

@@ -6,6 +6,7 @@
 #include "net/api/AccountApi.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
+#include "shell/Metrics.h"
 #include "shell/Session.h"
 #include "toolkit/MiButton.h"
 #include "toolkit/MiImage.h"
@@ -47,8 +48,8 @@ bool repeated(QSet<QString> &seen, const QJsonObject &record) {
 } // namespace
 
 PhoneUI::PhoneUI(bool fragment, int type, bool showBtn, QGraphicsItem *parent)
-    : MiUI(1, fragment ? 0.83 : 0.92, -1, -1, 1, 0, 1, parent), _fragment(fragment), _type(type),
-      _showBtn(showBtn) {
+    : MiUI(1, fragment ? Metrics::FragmentHeight : Metrics::BodyHeight, -1, -1, 1, 0, 1, parent),
+      _fragment(fragment), _type(type), _showBtn(showBtn) {
     auto *searchBar = addUI(1, SearchHeight, Palette::White);
     auto *field = searchBar->addUI(0.8, 0.05, Palette::White, Palette::Border, 1, 0);
     field->setBorder(Palette::Border, 1, Mi::calW(0.02));

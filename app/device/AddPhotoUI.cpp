@@ -1,6 +1,7 @@
 #include "AddPhotoUI.h"
 
 #include "ImageBrowseDialog.h"
+#include "shell/Styles.h"
 
 #include "net/api/UploadApi.h"
 #include "shell/Global.h"
@@ -27,7 +28,7 @@ AddPhotoUI::AddPhotoUI(QGraphicsItem *parent)
     m_addIcon->setVerticalCenter();
 
     // The picture is cut to the square.
-    m_area = addUI(kSide, sideHeight(), Palette::HotZone, -1, 1, 0, 0);
+    m_area = Styles::hotZone(this, kSide, sideHeight());
     m_area->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
     m_picture = m_area->addImage(kSide, sideHeight(), MiImage::FitWidth);
     m_picture->setVisible(false);

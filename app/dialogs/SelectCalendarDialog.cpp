@@ -1,6 +1,7 @@
 #include "SelectCalendarDialog.h"
 
 #include "shell/CommonFunc.h"
+#include "shell/Styles.h"
 
 #include "toolkit/MiButton.h"
 #include "toolkit/MiImage.h"
@@ -41,7 +42,7 @@ MiText *SelectCalendarDialog::addColumn(double left, double width, int index, co
 
     // The arrows' tap zones span the column, so a finger need not hit the thin chevron.
     auto addArrow = [&](const QString &name, const QString &drawable) {
-        MiUI *zone = column->addUI(qMax(width, kArrowW), kValueH, Palette::HotZone, -1, 1, 0, 0);
+        MiUI *zone = Styles::hotZone(column, qMax(width, kArrowW), kValueH);
         zone->setHorizontalCenter();
         zone->setName(name + QString::number(index));
         MiImage *picture = zone->addImage(kArrowW, kValueH);

@@ -1,6 +1,7 @@
 #include "BottomMenuUI.h"
 
 #include "CircleNumUI.h"
+#include "shell/Metrics.h"
 
 #include "toolkit/MiImage.h"
 #include "toolkit/MiText.h"
@@ -13,7 +14,8 @@ constexpr double kBadgeRadius = 0.015;
 BottomMenuUI::BottomMenuUI(const QString &normal, const QString &over, const QString &text,
                            QGraphicsItem *parent)
     // Transparent, yet it paints, so the whole box takes the tap.
-    : MiUI(0.25, 0.09, Palette::HotZone, -1, 1, 0, 0, parent), m_normal(normal), m_over(over) {
+    : MiUI(0.25, Metrics::BottomMenuHeight, Palette::HotZone, -1, 1, 0, 0, parent),
+      m_normal(normal), m_over(over) {
     _icon = addImage(0.075, 0.075, MiImage::FitWidth);
     _icon->setDrawable(m_normal);
     _caption = addText(text, 0.03, CaptionGrey);

@@ -1,6 +1,7 @@
 #include "HomeFragment.h"
 
 #include "MainMenuUI.h"
+#include "shell/Styles.h"
 
 #include "albums/ClassPhotoParam.h"
 #include "dialogs/SelectClassDialog.h"
@@ -38,17 +39,13 @@ const Button kParentLeave = {"drawable_circle_icon_13", "在线请假"};
 HomeFragment::HomeFragment() : BaseFragment() {
     openFunc = &ScreenLink::open;
 
-    _classLine = addUI(1, 0.08, Palette::White);
+    _classLine = addUI(1, Metrics::StripHeight, Palette::White);
     _classText = _classLine->addText(QString(), 0.055, ClassColor);
     _classText->setX(Global::calW(0.03));
-    _more = _classLine->addUI(0.16, 0.08, Palette::HotZone, -1, 1, 0, 0);
+    _more = Styles::iconZone(_classLine, 0.16, Metrics::StripHeight,
+                             QStringLiteral("drawable_ic_header_more_black"), 0.06, 0.06);
     _more->setName(QStringLiteral("more"));
     _more->setToParentRight();
-    MiImage *moreIcon = _more->addImage(0.06, 0.06, MiImage::FitWidth);
-    moreIcon->setDrawable(QStringLiteral("drawable_ic_header_more_black"));
-    moreIcon->setHorizontalCenter();
-    moreIcon->setVerticalCenter();
-    _more->setButtonMode(true);
     _more->clickFunc = [this](MiEvent &) { chooseClass(); };
 
     for (int i = 0; i < 4; ++i) {

@@ -2,6 +2,7 @@
 
 #include "BottomMenuUI.h"
 #include "HomeFragment.h"
+#include "shell/Metrics.h"
 
 #include "contacts/PhoneFragment.h"
 #include "messages/MessageFragment.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr double kTitleHeight = 0.08;
-constexpr double kMenuHeight = 0.09;
+constexpr double kTitleHeight = Metrics::TitleBarHeight;
+constexpr double kMenuHeight = Metrics::BottomMenuHeight;
 
 struct MainActivityState {
     int pollIntervalMs = MainActivity::DefaultPollIntervalMs;

@@ -8,6 +8,7 @@
 #include "shell/AppContext.h"
 #include "shell/Global.h"
 #include "shell/JsonFields.h"
+#include "shell/Metrics.h"
 #include "toolkit/MiListView.h"
 
 #include <QPointer>
@@ -39,7 +40,7 @@ MessageFragment::MessageFragment() {
     AppContext::get<FeedState>().instance = this;
     openFunc = &ScreenLink::open;
 
-    _list = addChild(new MiListView(1, 0.83, false));
+    _list = addChild(new MiListView(1, Metrics::FragmentHeight, false));
     _list->setAdapter<MessageViewAdapter>();
     _list->itemClickFunc = [this](int position) { onItemClick(position); };
 

@@ -5,6 +5,7 @@
 #include "Debug.h"
 #include "DiagnosticText.h"
 #include "Global.h"
+#include "Metrics.h"
 #include "OSCheck.h"
 #include "ShellTimings.h"
 #include "device/AppExit.h"
@@ -25,7 +26,7 @@
 namespace {
 
 // Room for the status bar on iPhone-6-class devices.
-constexpr int kStatusBarOffset = 40;
+constexpr int kStatusBarOffset = Metrics::StatusBarOffset;
 
 struct AppMainState {
     std::function<void()> pushRestart;

@@ -2,18 +2,18 @@
 
 #include "OSCheck.h"
 #include "ShellTimings.h"
+#include "Styles.h"
 
 #include "toolkit/MiImage.h"
 #include "toolkit/MiText.h"
 #include "toolkit/Stage.h"
 
 namespace {
-// Room for the status bar on iPhone-6-class devices.
-constexpr int kStatusBarOffset = 40;
+constexpr int kStatusBarOffset = Metrics::StatusBarOffset;
 } // namespace
 
 BaseActivity::BaseActivity(int bgColor, bool showTitle, bool showBack) : MiLayout(1, 1, bgColor) {
-    _titleLayout = addUI(1, 0.08, Palette::TitleBar);
+    _titleLayout = addUI(1, Metrics::TitleBarHeight, Palette::TitleBar);
     // Without a title bar the bar still takes its place, invisibly.
     _titleLayout->setVisible(showTitle);
 
@@ -23,14 +23,13 @@ BaseActivity::BaseActivity(int bgColor, bool showTitle, bool showBack) : MiLayou
     m_title->setAlign(Qt::AlignHCenter);
     m_title->setVerticalCenter();
 
-    m_backBox = _titleLayout->addUI(0.2, 0.06, Palette::HotZone, -1, 1, 0, 0);
+    m_backBox = Styles::tapZone(_titleLayout, Metrics::TitleButtonWidth, 0.06);
     m_backBox->setName(QStringLiteral("back"));
     m_backBox->setVerticalCenter();
     m_backIcon = m_backBox->addImage(0.03, 0.05, MiImage::FitWidth);
     m_backIcon->setDrawable(QStringLiteral("drawable_ic_back"));
     m_backIcon->setLocationX(0.05);
     m_backIcon->setVerticalCenter();
-    m_backBox->setButtonMode(true);
     m_backBox->clickFunc = [this](MiEvent &e) { backClick(e); };
     m_backBox->setVisible(showBack);
 

@@ -7,6 +7,7 @@
 #include "BuildConfig.h"
 #include "Debug.h"
 #include "LoadingUI.h"
+#include "Metrics.h"
 #include "OSCheck.h"
 #include "Session.h"
 #include "ShareObjectManager.h"
@@ -27,7 +28,6 @@
 namespace {
 
 constexpr double kMaskAlpha = 0.7;
-constexpr double kTitleBarHeight = 0.08;
 
 struct GlobalState {
     // Declared first so that they go last: every element below lives on this stage.
@@ -310,7 +310,7 @@ void Global::showDialog(std::type_index cla, SelectedFunc callback, const QVaria
         // Drop-down menus hang from the right end of the title bar; the mask stays clear
         // but still catches the tap that closes them.
         shown->setToParentRight();
-        shown->setY(calH(kTitleBarHeight));
+        shown->setY(calH(Metrics::TitleBarHeight));
         mask->setAlpha(0);
     }
     shown->init();

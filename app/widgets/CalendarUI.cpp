@@ -1,5 +1,8 @@
 #include "CalendarUI.h"
 
+#include "DateStripUI.h"
+#include "shell/Styles.h"
+
 #include "net/api/AttendanceApi.h"
 #include "shell/CommonFunc.h"
 #include "shell/DataManager.h"
@@ -49,38 +52,16 @@ CalendarUI::CalendarUI(int type, QGraphicsItem *parent)
 }
 
 void CalendarUI::buildHeader() {
-    MiUI *strip = addUI(1, kHeaderH, Palette::White);
-    // Invisible zones around the thin arrows give the finger a fair target.
-    auto addArrow = [&](const QString &drawable) {
-        MiUI *zone = strip->addUI(0.13, kHeaderH, Palette::HotZone, -1, 1, 0, 0);
-        MiImage *picture = zone->addImage(0.03, kHeaderH);
-        picture->setDrawable(drawable);
-        picture->setVerticalCenter();
-        zone->setButtonMode(true);
-        return std::pair{zone, picture};
-    };
-    auto [prev, prevPicture] = addArrow(QStringLiteral("drawable_ic_goLeft"));
-    prevPicture->setLocationX(0.05);
-    prev->setName(QStringLiteral("prev"));
-    prev->clickFunc = [this](MiEvent &) {
+    m_strip = addChild(new DateStripUI(kHeaderH));
+    m_strip->prevFunc = [this] {
         showMonth(_month == 1 ? _year - 1 : _year, _month == 1 ? 12 : _month - 1);
     };
-    auto [next, nextPicture] = addArrow(QStringLiteral("drawable_ic_goRight"));
-    next->setToParentRight();
-    nextPicture->setToParentRight(-0.05);
-    next->setName(QStringLiteral("next"));
-    next->clickFunc = [this](MiEvent &) {
+    m_strip->nextFunc = [this] {
         showMonth(_month == 12 ? _year + 1 : _year, _month == 12 ? 1 : _month + 1);
     };
-    m_prev = prev;
-    m_next = next;
-
-    _titleText = strip->addText(QString(), 0.05, Palette::TextLight);
-    _titleText->setAutoSize(false);
-    _titleText->setSize(0.6, 0.035);
-    _titleText->setAlign(QStringLiteral("center"));
-    _titleText->setHorizontalCenter();
-    _titleText->setVerticalCenter();
+    _titleText = m_strip->titleText();
+    m_prev = m_strip->prevArrow();
+    m_next = m_strip->nextArrow();
 }
 
 void CalendarUI::buildGrid() {
@@ -110,7 +91,7 @@ void CalendarUI::buildGrid() {
 
     for (int k = 0; k < 6; ++k) {
         for (int j = 0; j < 7; ++j) {
-            MiUI *cell = m_grid->addUI(kColumn, r, Palette::HotZone, -1, 1, 0, 0);
+            MiUI *cell = Styles::hotZone(m_grid, kColumn, r);
             cell->setX(j * cell->width());
             cell->setY((1 + k) * cell->height() + Global::calH(0.01));
             MiText *number = cell->addText(QString(), 0.05, Palette::TextMid);

@@ -9,6 +9,7 @@
 #include <QVector>
 #include <functional>
 
+class DateStripUI;
 class MiText;
 
 // A month grid: the title "2015年9月" between previous and next arrows, a week header
@@ -61,6 +62,7 @@ private:
     MiUI *m_prev = nullptr;
     MiUI *m_next = nullptr;
     MiUI *m_grid = nullptr;
+    DateStripUI *m_strip = nullptr;
     // Answers for a month no longer shown are dropped.
     ApiGeneration m_loads;
 };

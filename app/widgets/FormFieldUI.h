@@ -1,0 +1,55 @@
+#pragma once
+
+#include "shell/Styles.h"
+
+#include "toolkit/MiUI.h"
+
+#include <functional>
+
+class MiImage;
+class MiText;
+class MiTextInput;
+
+// One field of a form: a caption above a white bordered box. A choice field shows its value
+// (or a grey prompt until one is chosen) with the drop-down marker at the box's bottom right
+// and calls tapFunc when tapped; an input field holds a single-line text input.
+//
+//     auto *type = addChild(FormFieldUI::choice("请假类型", "请选择请假类型"));
+//     type->tapFunc = [this] { Global::showDialog<AskForLeaveTypeDialog>(...); };
+//     auto *title = addChild(FormFieldUI::input("请输入标题"));
+class FormFieldUI : public MiUI {
+    Q_OBJECT
+public:
+    static FormFieldUI *choice(const QString &caption, const QString &prompt,
+                               const FieldStyle &style = Styles::SelectField);
+    static FormFieldUI *input(const QString &caption, const FieldStyle &style = Styles::InputField,
+                              bool numOnly = false);
+
+    MiText *caption() const { return m_caption; }
+    MiUI *box() const { return m_box; }
+    // Choice fields: the value label; input fields: null.
+    MiText *valueText() const { return m_value; }
+    // Input fields: the text input; choice fields: null.
+    MiTextInput *textInput() const { return m_input; }
+
+    // Choice fields: shows a chosen value / the prompt again.
+    void setValue(const QString &text);
+    void showPrompt();
+    bool hasValue() const { return m_hasValue; }
+    // The chosen value, the typed text, or "" while a choice field shows its prompt.
+    QString value() const;
+
+    std::function<void()> tapFunc;
+
+private:
+    FormFieldUI(const QString &caption, const FieldStyle &style);
+
+    FieldStyle m_style;
+    QString m_prompt;
+    bool m_hasValue = false;
+    MiText *m_caption = nullptr;
+    MiUI *m_box = nullptr;
+    MiText *m_value = nullptr;
+    MiImage *m_marker = nullptr;
+    MiTextInput *m_input = nullptr;
+};
