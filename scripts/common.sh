@@ -26,11 +26,16 @@ kidlark_install_packages() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 }
 
+# kidlark_build [target ...]: configures build/ and builds the given targets, or everything.
 kidlark_build() {
     local gen=()
     if [[ ! -f "$BUILD/CMakeCache.txt" ]] && command -v ninja >/dev/null 2>&1; then
         gen=(-G Ninja)
     fi
-    cmake -S "$ROOT" -B "$BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release "$@"
-    cmake --build "$BUILD" -j "$JOBS"
+    cmake -S "$ROOT" -B "$BUILD" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release
+    if [[ $# -gt 0 ]]; then
+        cmake --build "$BUILD" -j "$JOBS" --target "$@"
+    else
+        cmake --build "$BUILD" -j "$JOBS"
+    fi
 }

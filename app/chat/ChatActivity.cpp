@@ -12,6 +12,7 @@
 #include "shell/CommonFunc.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
+#include "shell/JsonFields.h"
 
 #include "toolkit/MiButton.h"
 #include "toolkit/MiImage.h"
@@ -101,14 +102,10 @@ void ChatActivity::init() {
     const QJsonArray history = m_conversation.isGroup
                                    ? DataManager::getChatMessageGroup(m_conversation.fid)
                                    : DataManager::getChatMessageUser(m_conversation.username);
-    for (const QJsonValue &value : history) {
-        const QJsonObject record = value.toObject();
-        const bool isMy = record.value(QStringLiteral("IsMy")).toBool();
-        ChatMessageCell *cell = addCell(record.value(QStringLiteral("SenderName")).toString(),
-                                        record.value(QStringLiteral("Content")).toString(), isMy,
-                                        record.value(QStringLiteral("Type")).toVariant().toInt());
-        if (isMy)
-            track(cell, record.value(QStringLiteral("guid")).toString());
+    for (const Bubble &bubble : bubbles(history)) {
+        ChatMessageCell *cell = addCell(bubble.sender, bubble.content, bubble.isMy, bubble.type);
+        if (bubble.isMy)
+            track(cell, bubble.guid);
     }
     _scrollView->setToBottom();
 
@@ -247,10 +244,28 @@ void ChatActivity::updateMsg(QJsonObject record) {
     record.insert(QStringLiteral("IsMy"), false);
     if (!m_conversation.holds(record))
         return;
-    addCell(record.value(QStringLiteral("SenderName")).toString(),
-            record.value(QStringLiteral("Content")).toString(), false,
-            record.value(QStringLiteral("Type")).toVariant().toInt());
+    const Bubble bubble = bubbleOf(record);
+    addCell(bubble.sender, bubble.content, false, bubble.type);
     _scrollView->setToBottom();
+}
+
+ChatActivity::Bubble ChatActivity::bubbleOf(const QJsonObject &record) {
+    Bubble b;
+    b.sender = JsonFields::text(record, "SenderName");
+    b.content = JsonFields::text(record, "Content");
+    b.isMy = record.value(QLatin1String("IsMy")).toBool();
+    b.type = JsonFields::integer(record, "Type");
+    if (b.isMy)
+        b.guid = JsonFields::text(record, "guid");
+    return b;
+}
+
+QList<ChatActivity::Bubble> ChatActivity::bubbles(const QJsonArray &history) {
+    QList<Bubble> list;
+    list.reserve(history.size());
+    for (const QJsonValue &value : history)
+        list.append(bubbleOf(value.toObject()));
+    return list;
 }
 
 void ChatActivity::loadMembers() {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
@@ -54,6 +55,19 @@ public:
 
     // An own record of the conversation, as the history stores it.
     static QJsonObject ownRecord(int type, const QString &msg, const ChatConversation &c);
+
+    // One bubble as the screen shows a stored or received record.
+    struct Bubble {
+        QString sender;
+        QString content;
+        bool isMy = false;
+        int type = 1;
+        QString guid; // own messages: the stored record's, for the "sending" state
+        bool operator==(const Bubble &) const = default;
+    };
+    static Bubble bubbleOf(const QJsonObject &record);
+    // The bubbles of a conversation's history, oldest first.
+    static QList<Bubble> bubbles(const QJsonArray &history);
 
     void showSelectBox(int type);
     void hideSelectBox();

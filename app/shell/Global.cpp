@@ -271,6 +271,7 @@ void Global::openActivity(const QString &className, const QVariant &param) {
             return;
         }
     }
+    Debug::out(QStringLiteral("no screen registered as"), className);
 }
 
 void Global::closeAllActivities() {

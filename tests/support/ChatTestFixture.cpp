@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,13 +25,7 @@ ChatTestFixture::~ChatTestFixture() {
 bool ChatTestFixture::start(const QString &account) {
     if (!m_server.start())
         return false;
-    const QString ini = m_files.filePath(QStringLiteral("kidlark.ini"));
-    {
-        QSettings settings(ini, QSettings::IniFormat);
-        settings.setValue(QStringLiteral("server/domain"), m_server.baseUrl());
-        settings.setValue(QStringLiteral("server/socket_uri"), QStringLiteral("127.0.0.1"));
-        settings.setValue(QStringLiteral("server/socket_port"), m_server.server().chatPort());
-    }
+    const QString ini = m_server.writeClientConfig(m_files.path());
     AppFixture::Config config;
     config.configFile = ini;
     m_app = std::make_unique<AppFixture>(config);

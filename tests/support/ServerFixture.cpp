@@ -1,5 +1,7 @@
 #include "ServerFixture.h"
 
+#include "ClientConfig.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -80,6 +82,25 @@ QJsonObject ServerFixture::login(const QString &account, const QString &password
         post(QStringLiteral("login"),
              {{QStringLiteral("user"), account}, {QStringLiteral("pass"), md5(password)}});
     return answer.value(QStringLiteral("data")).toObject();
+}
+
+QString ServerFixture::writeClientConfig(const QString &dir, quint16 chatPort) const {
+    const QString base = baseUrl();
+    const ServerOptions &o = m_options;
+    const quint16 chat = chatPort ? chatPort : m_server.chatPort();
+    return ClientConfig::write(
+        dir + QStringLiteral("/kidlark.ini"),
+        {{QStringLiteral("domain"), base},
+         {QStringLiteral("api_key"), o.apiKey},
+         {QStringLiteral("api_sms"), base + QStringLiteral("/apisms/index/send")},
+         {QStringLiteral("api_sms_key"), o.smsKey},
+         {QStringLiteral("version_uri"), base + QStringLiteral("/version.txt")},
+         {QStringLiteral("socket_uri"), QStringLiteral("127.0.0.1")},
+         {QStringLiteral("socket_port"), QString::number(chat)},
+         {QStringLiteral("amf_gateway"), base + QStringLiteral("/AMF.aspx")},
+         {QStringLiteral("push_url"), base + QStringLiteral("/api/device_tokens/")},
+         {QStringLiteral("push_key"), o.pushKey},
+         {QStringLiteral("push_secret"), o.pushSecret}});
 }
 
 ServerFixture::Reply ServerFixture::get(const QString &path,

@@ -55,6 +55,10 @@ public:
 
     static QString md5(const QString &text);
 
+    // The client's INI file in dir, every address and key leading to this server (the chat
+    // connection to chatPort instead, when given); its path.
+    QString writeClientConfig(const QString &dir, quint16 chatPort = 0) const;
+
 private:
     QTemporaryDir m_dir;
     ServerOptions m_options;

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "ClientConfig.h"
 #include "LoopbackHttpServer.h"
 #include "ServerFixture.h"
 #include "shell/Session.h"
@@ -23,11 +24,9 @@ void setToday(const QDate &day) {
 }
 
 QString writeIni(const QTemporaryDir &dir, const QString &baseUrl, const QString &key) {
-    const QString path = dir.filePath(QStringLiteral("kidlark.ini"));
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(QStringLiteral("[server]\ndomain=%1\napi_key=%2\n").arg(baseUrl, key).toUtf8());
-    return path;
+    return ClientConfig::write(
+        dir.filePath(QStringLiteral("kidlark.ini")),
+        {{QStringLiteral("domain"), baseUrl}, {QStringLiteral("api_key"), key}});
 }
 
 QStringList tips(CalendarUI *calendar) {

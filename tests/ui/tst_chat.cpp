@@ -11,7 +11,7 @@
 #include "net/ChatEvents.h"
 #include "net/ChatOutbox.h"
 #include "net/ChatSocket.h"
-#include "net/ImageRequest.h"
+#include "net/api/UploadApi.h"
 #include "server/ChatServer.h"
 #include "shell/DataManager.h"
 #include "shell/Global.h"
@@ -67,6 +67,8 @@ class TestChat : public QObject {
     Q_OBJECT
 
 private slots:
+    void bubblesOfAHistory_data();
+    void bubblesOfAHistory();
     void oneToOneShowsEveryKindOfMessage();
     void emoticonContentTable_data();
     void emoticonContentTable();
@@ -85,17 +87,42 @@ private:
     QString upload(const QString &file) {
         QString address;
         QSignalSpy done(this, &TestChat::uploaded);
-        ImageRequest::post(QStringLiteral("uploadImage"), readAll(file),
-                           [&](bool, const QJsonObject &answer) {
-                               address = answer.value("data").toString();
-                               emit uploaded();
-                           });
+        UploadApi::uploadImage(this, readAll(file), [&](const ApiAnswer<QString> &answer) {
+            address = answer.value();
+            emit uploaded();
+        });
         return done.wait(5000) ? address : QString();
     }
 
 signals:
     void uploaded();
 };
+
+void TestChat::bubblesOfAHistory_data() {
+    using Bubble = ChatActivity::Bubble;
+    QTest::addColumn<QJsonObject>("record");
+    QTest::addColumn<Bubble>("bubble");
+    QTest::newRow("received text")
+        << QJsonObject{{"Type", 1}, {"Content", "早上好"}, {"SenderName", "张伟"}, {"guid", "g1"}}
+        << Bubble{"张伟", "早上好", false, 1, {}};
+    QTest::newRow("own picture keeps its guid") << QJsonObject{{"Type", 3},
+                                                               {"Content", ""},
+                                                               {"SenderName", "李静"},
+                                                               {"IsMy", true},
+                                                               {"guid", "g2"}}
+                                                << Bubble{"李静", "", true, 3, "g2"};
+    QTest::newRow("numbers as text")
+        << QJsonObject{{"Type", "2"}, {"Content", 7}, {"SenderName", "陈静"}}
+        << Bubble{"陈静", "7", false, 2, {}};
+    QTest::newRow("nothing but a type") << QJsonObject{{"Type", 4}} << Bubble{{}, {}, false, 4, {}};
+}
+
+void TestChat::bubblesOfAHistory() {
+    QFETCH(QJsonObject, record);
+    QFETCH(ChatActivity::Bubble, bubble);
+    QCOMPARE(ChatActivity::bubbles(QJsonArray{record, record}),
+             (QList<ChatActivity::Bubble>{bubble, bubble}));
+}
 
 void TestChat::oneToOneShowsEveryKindOfMessage() {
     ChatTestFixture f;

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
+#include "FeedApp.h"
 #include "ServerFixture.h"
 #include "shell/Session.h"
-#include "tst_feed_fixture.h"
 
 #include "chat/ChatActivity.h"
 #include "home/MainActivity.h"

@@ -1,4 +1,5 @@
 #include "BuildConfig.h"
+#include "ClientConfig.h"
 #include "DebugLogCapture.h"
 #include "shell/AppConfig.h"
 #include "shell/AppContext.h"
@@ -8,12 +9,8 @@
 
 namespace {
 
-QString writeIni(const QTemporaryDir &dir, const QByteArray &text) {
-    const QString path = dir.path() + QStringLiteral("/kidlark.ini");
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(text);
-    return path;
+QString writeIni(const QTemporaryDir &dir, const ClientConfig::Values &values) {
+    return ClientConfig::write(dir.path() + QStringLiteral("/kidlark.ini"), values);
 }
 
 } // namespace
@@ -24,9 +21,10 @@ class TestAppConfig : public QObject {
 private slots:
     void iniOverridesTheBuildSettings() {
         QTemporaryDir dir;
-        const QString ini =
-            writeIni(dir, "[server]\ndomain=http://10.0.0.2:8080/\napi_key=k1\nsocket_port=4000\n"
-                          "push_secret=s1\n");
+        const QString ini = writeIni(dir, {{"domain", "http://10.0.0.2:8080/"},
+                                           {"api_key", "k1"},
+                                           {"socket_port", "4000"},
+                                           {"push_secret", "s1"}});
         AppContext context(AppContext::Options{dir.path(), ini});
         const AppConfig &config = AppConfig::current();
         QCOMPARE(config.domain, QStringLiteral("http://10.0.0.2:8080"));
@@ -46,7 +44,7 @@ private slots:
         QCOMPARE(missing.apiUrl, AppConfig().apiUrl);
         QVERIFY(log.contains(QStringLiteral("config file not readable")));
         const AppConfig badPort =
-            AppConfig::load(writeIni(dir, "[server]\nsocket_port=99999\napi_key=k2\n"));
+            AppConfig::load(writeIni(dir, {{"socket_port", "99999"}, {"api_key", "k2"}}));
         QCOMPARE(badPort.socketPort, BuildConfig::SOCKET_PORT);
         QCOMPARE(badPort.apiKey, QStringLiteral("k2"));
         QVERIFY(log.contains(QStringLiteral("socket_port")));

@@ -1,3 +1,4 @@
+#include "ClientConfig.h"
 #include "shell/AppContext.h"
 #include "shell/Global.h"
 #include "shell/Session.h"
@@ -11,12 +12,11 @@ class TestGlobal : public QObject {
 private slots:
     void constantsFollowTheConfigFile() {
         QTemporaryDir dir;
-        const QString ini = dir.filePath(QStringLiteral("kidlark.ini"));
-        QFile file(ini);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[server]\ndomain=http://127.0.0.1:8080/\nsocket_uri=127.0.0.1\n"
-                   "socket_port=4008\n");
-        file.close();
+        const QString ini = ClientConfig::write(dir.filePath(QStringLiteral("kidlark.ini")),
+                                                {{"domain", "http://127.0.0.1:8080/"},
+                                                 {"socket_uri", "127.0.0.1"},
+                                                 {"socket_port", "4008"}});
+        QVERIFY(!ini.isEmpty());
 
         AppContext::Options options;
         options.configFile = ini;

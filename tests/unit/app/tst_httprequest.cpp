@@ -1,3 +1,4 @@
+#include "ClientConfig.h"
 #include "DebugLogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "net/HttpRequest.h"
@@ -28,13 +29,9 @@ struct Client {
         Global::createStage(540, 960); // the message overlay lives on the display
     }
     AppContext::Options options(const LoopbackHttpServer &server) {
-        const QString ini = dir.path() + QStringLiteral("/kidlark.ini");
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[server]\ndomain=%1\napi_key=%2\n")
-                    .arg(server.baseUrl(), Key)
-                    .toUtf8());
-        f.close();
+        const QString ini = ClientConfig::write(
+            dir.path() + QStringLiteral("/kidlark.ini"),
+            {{QStringLiteral("domain"), server.baseUrl()}, {QStringLiteral("api_key"), Key}});
         return AppContext::Options{dir.path(), ini};
     }
     QTemporaryDir dir;

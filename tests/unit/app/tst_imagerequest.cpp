@@ -1,3 +1,4 @@
+#include "ClientConfig.h"
 #include "LoopbackHttpServer.h"
 #include "net/HttpRequest.h"
 #include "net/ImageRequest.h"
@@ -14,11 +15,8 @@ constexpr qint64 Now = 1449849600;
 
 struct Client {
     explicit Client(const LoopbackHttpServer &http) {
-        const QString ini = dir.filePath(QStringLiteral("kidlark.ini"));
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[server]\ndomain=%1\napi_key=k\n").arg(http.baseUrl()).toUtf8());
-        f.close();
+        const QString ini = ClientConfig::write(dir.filePath(QStringLiteral("kidlark.ini")),
+                                                {{"domain", http.baseUrl()}, {"api_key", "k"}});
         context = std::make_unique<AppContext>(AppContext::Options{dir.path(), ini});
         CommonFunc::setClock([] { return Now * 1000 + 600; });
     }

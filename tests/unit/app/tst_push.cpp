@@ -1,3 +1,4 @@
+#include "ClientConfig.h"
 #include "DebugLogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "RecordingPushService.h"
@@ -17,12 +18,10 @@ const QByteArray Secret = "push-secret-value";
 
 struct Device {
     explicit Device(const QString &pushUrl) {
-        const QString ini = dir.filePath(QStringLiteral("kidlark.ini"));
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write("[server]\npush_url=" + pushUrl.toUtf8() +
-                "\npush_key=push-key\npush_secret=" + Secret + "\n");
-        f.close();
+        const QString ini = ClientConfig::write(dir.filePath(QStringLiteral("kidlark.ini")),
+                                                {{"push_url", pushUrl},
+                                                 {"push_key", "push-key"},
+                                                 {"push_secret", QString::fromUtf8(Secret)}});
         context = std::make_unique<AppContext>(AppContext::Options{dir.path(), ini});
         auto double_ = std::make_unique<RecordingPushService>(&calls);
         service = double_.get();

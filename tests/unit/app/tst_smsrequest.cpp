@@ -1,3 +1,4 @@
+#include "ClientConfig.h"
 #include "LoopbackHttpServer.h"
 #include "net/SmsRequest.h"
 #include "shell/AppContext.h"
@@ -19,13 +20,9 @@ QString md5(const QString &text) {
 
 struct Client {
     explicit Client(const LoopbackHttpServer &http) {
-        const QString ini = dir.filePath(QStringLiteral("kidlark.ini"));
-        QFile f(ini);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("[server]\napi_sms=%1/apisms/index/send\napi_sms_key=sms-key\n")
-                    .arg(http.baseUrl())
-                    .toUtf8());
-        f.close();
+        const QString ini = ClientConfig::write(
+            dir.filePath(QStringLiteral("kidlark.ini")),
+            {{"api_sms", http.baseUrl() + "/apisms/index/send"}, {"api_sms_key", "sms-key"}});
         context = std::make_unique<AppContext>(AppContext::Options{dir.path(), ini});
         CommonFunc::setClock([] { return Now * 1000 + 400; });
     }

@@ -20,7 +20,6 @@
 #include "toolkit/MiText.h"
 #include "toolkit/MiTextInput.h"
 
-#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -85,18 +84,5 @@ public:
     static QString shownMessage() { return Global::loadingUI()->label()->text(); }
 
 private:
-    QString writeIni() {
-        const QString path = configDir.filePath(QStringLiteral("kidlark.ini"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        const QString base = server.baseUrl();
-        f.write(QStringLiteral("[server]\ndomain=%1\napi_key=%2\nsocket_uri=127.0.0.1\n"
-                               "socket_port=%3\namf_gateway=%1/AMF.aspx\npush_url=%1/api/"
-                               "device_tokens/\npush_key=%4\npush_secret=%5\n")
-                    .arg(base, server.options().apiKey)
-                    .arg(server.server().chatPort())
-                    .arg(server.options().pushKey, server.options().pushSecret)
-                    .toUtf8());
-        return path;
-    }
+    QString writeIni() { return server.writeClientConfig(configDir.path()); }
 };

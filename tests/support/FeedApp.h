@@ -9,7 +9,6 @@
 
 #include "shell/Global.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStringList>
@@ -27,16 +26,7 @@ inline QStringList fieldOf(const QJsonArray &records, const QString &field) {
 class FeedApp {
 public:
     explicit FeedApp(ServerFixture &server, const QString &profileDir = {}) : m_server(server) {
-        const QString ini = m_dir.filePath(QStringLiteral("kidlark.ini"));
-        QFile f(ini);
-        if (f.open(QIODevice::WriteOnly)) {
-            const ServerOptions &o = server.options();
-            f.write(QStringLiteral("[server]\ndomain=%1\napi_key=%2\napi_sms=%1/apisms/index/send\n"
-                                   "api_sms_key=%3\nsocket_uri=127.0.0.1\nsocket_port=%4\n")
-                        .arg(server.baseUrl(), o.apiKey, o.smsKey,
-                             QString::number(server.server().chatPort()))
-                        .toUtf8());
-        }
+        const QString ini = server.writeClientConfig(m_dir.path());
         m_profile = profileDir.isEmpty() ? m_dir.filePath(QStringLiteral("profile")) : profileDir;
         app = std::make_unique<AppFixture>(
             AppFixture::Config{.profileDir = m_profile, .configFile = ini});
