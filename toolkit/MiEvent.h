@@ -22,6 +22,8 @@ struct MiEvent {
         SoftKeyboardActivating,
         SoftKeyboardActivate,
         SoftKeyboardDeactivate,
+        // The mouse wheel or a touchpad over the element (bubbles like a press).
+        Wheel,
     };
 
     Type type = MouseDown;
@@ -29,6 +31,12 @@ struct MiEvent {
     MiUI *currentTarget = nullptr;
     QPointF stagePos; // display-root pixels
     int keyCode = 0;  // key events only
+    // Wheel events: how far the content should move down (towards its top): a touchpad's
+    // pixels, or else a mouse wheel's notches.
+    qreal wheelPixels = 0;
+    qreal wheelNotches = 0;
+    // A handler that has used the event sets this; it then goes to no further ancestor.
+    bool handled = false;
 
     // The name of the element the handler sits on ("" on the stage).
     QString currentName() const;

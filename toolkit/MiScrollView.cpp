@@ -20,6 +20,7 @@ MiScrollView::MiScrollView(double w, double h, QGraphicsItem *parent)
     markPart(_scrollBar);
     resetHeight();
     addEvent(MiEvent::MouseDown, this, &MiScrollView::onPress);
+    addEvent(MiEvent::Wheel, this, &MiScrollView::onWheel);
 }
 
 MiScrollView::~MiScrollView() {
@@ -123,6 +124,20 @@ void MiScrollView::onRelease(MiEvent &e) {
             func();
         }
     }
+}
+
+void MiScrollView::onWheel(MiEvent &e) {
+    // Content that fits has nowhere to go: an outer view may scroll instead.
+    if (_fllowMouse || _contentHeight <= height())
+        return;
+    const qreal step =
+        e.wheelPixels != 0 ? e.wheelPixels : e.wheelNotches * height() * Stage::WheelNotchShare;
+    _speedY = 0;
+    _pane->setY(_pane->y() + step);
+    keepInBounds();
+    updateBar();
+    _scrollBar->clear(); // the thumb shows, then fades as after a drag
+    e.handled = true;
 }
 
 void MiScrollView::onFrame() {

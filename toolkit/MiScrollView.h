@@ -73,6 +73,7 @@ protected:
 private:
     void onPress(MiEvent &e);
     void onRelease(MiEvent &e);
+    void onWheel(MiEvent &e);
     void onFrame();
     void startFrames();
     void stopFrames();

@@ -10,6 +10,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace {
@@ -128,6 +129,8 @@ void Stage::bubble(MiUI *target, MiEvent &e) {
             continue;
         e.currentTarget = ui;
         dispatch(ui, e, ui);
+        if (e.handled)
+            break;
     }
 }
 
@@ -199,6 +202,30 @@ void Stage::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         routeRelease(event->position());
     QGraphicsView::mouseReleaseEvent(event);
+}
+
+void Stage::wheelEvent(QWheelEvent *event) {
+    // Content moves with the fingers on a touchpad; a mouse wheel moves it by notches, which
+    // the scroll view turns into pixels (it knows its height).
+    const QPoint pixels = event->pixelDelta();
+    const QPointF pos = event->position();
+    MiEvent e{MiEvent::Wheel, targetAt(pos), nullptr, pos};
+    if (pixels.y() != 0)
+        e.wheelPixels = pixels.y();
+    else
+        e.wheelNotches = event->angleDelta().y() / 120.0;
+    if (e.target) {
+        QPointer<MiUI> guard(e.target);
+        bubble(guard, e);
+    }
+    event->accept();
+}
+
+void Stage::wheel(const QPointF &stagePos, int angleDelta, int pixelDelta) {
+    const QPointF global = viewport()->mapToGlobal(stagePos);
+    QWheelEvent event(stagePos, global, QPoint(0, pixelDelta), QPoint(0, angleDelta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport(), &event);
 }
 
 void Stage::sendMouse(QEvent::Type type, const QPointF &stagePos, Qt::MouseButton button,

@@ -60,6 +60,12 @@ public:
     void tap(const QPointF &stagePos);
     // Press at from, move in steps to to, release at to.
     void drag(const QPointF &from, const QPointF &to, int steps = 4);
+    // One wheel event at the position: notches of a mouse wheel (120 each, positive away
+    // from the user), or, with pixels, a touchpad's movement.
+    void wheel(const QPointF &stagePos, int angleDelta, int pixelDelta = 0);
+
+    // Wheel and touchpad movement per notch, as a share of the scrolled window's height.
+    static constexpr double WheelNotchShare = 0.15;
 
     // What the user sees now, native fields included.
     QImage grabImage();
@@ -69,6 +75,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void routePress(const QPointF &pos);

@@ -10,6 +10,7 @@
 #include "shell/DataManager.h"
 #include "shell/Debug.h"
 #include "shell/Global.h"
+#include "shell/Guarded.h"
 #include "shell/OSCheck.h"
 #include "shell/ScreenLink.h"
 #include "shell/Session.h"
@@ -37,6 +38,7 @@ constexpr int kStatusBarOffset = Metrics::StatusBarOffset;
 const QString kLoginUser = QStringLiteral("LoginUser");
 const QString kLoginRemeber = QStringLiteral("LoginRemeber");
 const QString kLoginAuto = QStringLiteral("LoginAuto");
+const QString kNotKept = QStringLiteral("无法记住密码");
 
 } // namespace
 
@@ -179,10 +181,15 @@ void LoginActivity::onLogin(const ApiGuard &attempt, const QString &account,
 
     const bool remember = _remember->isChecked();
     ShareObjectManager::update(kLoginUser, account);
-    ShareObjectManager::updatePassword(remember ? password : QString());
+    ShareObjectManager::updatePassword(remember ? password : QString(),
+                                       guarded(this, [this, remember](bool saved) {
+                                           if (remember && !saved)
+                                               onPasswordNotKept();
+                                       }));
     ShareObjectManager::update(kLoginRemeber, remember);
     ShareObjectManager::update(kLoginAuto, _auto->isChecked());
 
+    m_loginDone = false;
     Session &session = Session::current();
     session.applyLogin(answer.user, answer.token);
 
@@ -197,6 +204,22 @@ void LoginActivity::onLogin(const ApiGuard &attempt, const QString &account,
     // A fresh connection that logs in as this user.
     ChatSocket::close();
     SocketAliveManager::start();
+}
+
+void LoginActivity::onPasswordNotKept() {
+    // Nothing was stored: the box must not promise otherwise at the next start.
+    _remember->setChecked(false);
+    _auto->setChecked(false);
+    ShareObjectManager::update(kLoginRemeber, false);
+    ShareObjectManager::update(kLoginAuto, false);
+    if (m_toldNotKept)
+        return;
+    m_toldNotKept = true;
+    // Said once the login's own messages are over, or the pupil list's answer would hide it.
+    if (m_loginDone)
+        Global::showMsg(kNotKept);
+    else
+        m_notKeptPending = true;
 }
 
 LoginActivity::Classes LoginActivity::classList(const LoginUser &user, const QList<Pupil> &pupils) {
@@ -238,6 +261,11 @@ void LoginActivity::onPupilList(const QList<Pupil> &pupils) {
 
     finish();
     Global::openActivity<MainActivity>();
+    m_loginDone = true;
+    if (m_notKeptPending) {
+        m_notKeptPending = false;
+        Global::showMsg(kNotKept);
+    }
 
     if (OSCheck::getDevice() != OSCheck::UNKNOWN) {
         if (teacher)

@@ -55,6 +55,7 @@ private:
     void onLogin(const ApiGuard &attempt, const QString &account, const QString &password,
                  const LoginAnswer &answer);
     void onPupilList(const QList<Pupil> &pupils);
+    void onPasswordNotKept();
 
     MiImage *_banner = nullptr;
     MiTextInput *_account = nullptr;
@@ -66,4 +67,8 @@ private:
 
     // Answers meant for an earlier tap or opening are dropped instead of logging in twice.
     ApiGeneration m_attempts;
+    // The credential store refused the password: said once per run, after the login.
+    bool m_toldNotKept = false;
+    bool m_notKeptPending = false;
+    bool m_loginDone = false;
 };

@@ -68,6 +68,8 @@ PhoneUI::PhoneUI(bool fragment, int type, bool showBtn, QGraphicsItem *parent)
     icon->setHorizontalCenter();
     icon->setVerticalCenter();
     _searchBtn->clickFunc = [this](MiEvent &) { bind(); };
+    // The keyboard's Enter searches as the icon does.
+    connect(_searchText->lineEdit(), &QLineEdit::returnPressed, this, [this] { bind(); });
 
     qreal top = Mi::calH(SearchHeight);
     if (showsFixedEntries()) {
@@ -179,7 +181,7 @@ std::vector<std::pair<QString, QJsonArray>> PhoneUI::group(const QJsonArray &rec
     std::map<QString, QJsonArray> groups;
     for (const QJsonValue &value : records) {
         const QString name = text(value.toObject().value("realname"));
-        if (!search.isEmpty() && !name.contains(search, Qt::CaseSensitive))
+        if (!PinYinHelper::matchesSearch(name, search))
             continue;
         groups[PinYinHelper::indexLetter(name)].append(value);
     }

@@ -59,6 +59,46 @@ QString PinYinHelper::indexLetter(const QString &name) {
     return pinyin.isEmpty() ? QString() : pinyin.left(1).toUpper();
 }
 
+QString PinYinHelper::spelledOut(const QString &name) {
+    QString out;
+    for (QChar ch : name) {
+        if (keptAsIs(ch.unicode()))
+            out.append(ch.toLower());
+        else
+            out.append(arraySearch(ch).toLower());
+    }
+    return out;
+}
+
+QString PinYinHelper::initials(const QString &name) {
+    QString out;
+    bool inWord = false;
+    for (QChar ch : name) {
+        if (keptAsIs(ch.unicode())) {
+            if (!inWord)
+                out.append(ch.toLower());
+            inWord = true;
+            continue;
+        }
+        inWord = false;
+        const QString syllable = arraySearch(ch);
+        if (!syllable.isEmpty())
+            out.append(syllable.at(0).toLower());
+    }
+    return out;
+}
+
+bool PinYinHelper::matchesSearch(const QString &name, const QString &search) {
+    if (search.isEmpty() || name.contains(search, Qt::CaseSensitive))
+        return true;
+    for (QChar ch : search)
+        if (!((ch >= QLatin1Char('a') && ch <= QLatin1Char('z')) ||
+              (ch >= QLatin1Char('A') && ch <= QLatin1Char('Z'))))
+            return false;
+    const QString wanted = search.toLower();
+    return spelledOut(name).contains(wanted) || initials(name).contains(wanted);
+}
+
 QString PinYinHelper::arraySearch(QChar ch) {
     const char16_t u = ch.unicode();
     if (u < kFirst || u > kLast)

@@ -24,6 +24,15 @@ public:
     // empty when nothing in the name converts.
     static QString indexLetter(const QString &name);
 
+    // The contacts search: the name holds the search text as it stands (Chinese text is
+    // matched only so); and text in Latin letters also finds a name whose pinyin holds it,
+    // as initials or whole syllables, in any case ("zw" and "ZhangWei" find 张伟).
+    static bool matchesSearch(const QString &name, const QString &search);
+    // The name's pinyin as lower-case letters: whole syllables run together ("zhangwei") and
+    // the first letter of each syllable or Latin word ("zw"); other characters are dropped.
+    static QString spelledOut(const QString &name);
+    static QString initials(const QString &name);
+
 private:
     static QString arraySearch(QChar ch);
     static QString ucfirst(QString word);

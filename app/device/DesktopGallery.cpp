@@ -1,6 +1,8 @@
 #include "DesktopGallery.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QStandardPaths>
@@ -24,6 +26,11 @@ void DesktopGallery::open(Handlers handlers) {
                                    nameFilter());
         m_dialog->setFileMode(QFileDialog::ExistingFile);
         m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        // Qt's own dialog, so that it can be held inside the phone-sized window.
+        m_dialog->setOption(QFileDialog::DontUseNativeDialog);
+        // The name field's completion list is a window of its own: it must not outlive
+        // the dialog.
+        QObject::connect(m_dialog, &QDialog::finished, m_dialog, [this] { hidePopups(); });
         QObject::connect(m_dialog, &QFileDialog::fileSelected, m_dialog, [this](const QString &f) {
             if (m_handlers.delivered)
                 m_handlers.delivered(f);
@@ -33,5 +40,25 @@ void DesktopGallery::open(Handlers handlers) {
                 m_handlers.cancelled();
         });
     }
+    fitInto(QApplication::activeWindow());
     m_dialog->open();
+}
+
+void DesktopGallery::fitInto(QWidget *window) {
+    if (!window || !m_dialog)
+        return;
+    const QRect area = window->frameGeometry();
+    const QSize size(qMax(200, area.width() - 2 * kMargin), qMax(200, area.height() * 2 / 3));
+    m_dialog->setMinimumSize(QSize(0, 0));
+    m_dialog->resize(size.boundedTo(area.size()));
+    m_dialog->move(area.x() + (area.width() - m_dialog->width()) / 2,
+                   area.y() + (area.height() - m_dialog->height()) / 2);
+}
+
+void DesktopGallery::hidePopups() {
+    if (!m_dialog)
+        return;
+    for (QCompleter *completer : m_dialog->findChildren<QCompleter *>())
+        if (completer->popup())
+            completer->popup()->hide();
 }

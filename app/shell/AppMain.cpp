@@ -1,6 +1,7 @@
 #include "AppMain.h"
 
 #include "AppContext.h"
+#include "BaseDialog.h"
 #include "CommandLine.h"
 #include "Debug.h"
 #include "DiagnosticText.h"
@@ -18,7 +19,10 @@
 #include <QApplication>
 #include <QGraphicsRectItem>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QResizeEvent>
+#include <QTranslator>
 #include <cstdio>
 #include <execinfo.h>
 #include <stdexcept>
@@ -30,6 +34,11 @@ constexpr int kStatusBarOffset = Metrics::StatusBarOffset;
 
 struct AppMainState {
     std::function<void()> pushRestart;
+    std::unique_ptr<QTranslator> qtTexts;
+    ~AppMainState() {
+        if (qtTexts)
+            QCoreApplication::removeTranslator(qtTexts.get());
+    }
 };
 
 // Where start-up was when it failed; C++ exceptions carry no trace of their own.
@@ -59,8 +68,14 @@ int AppMain::run(int argc, char *argv[], const Global::StartUp &screens) {
         std::fprintf(stderr, "kidlark: %s\n\n%s", qPrintable(line.error), qPrintable(line.usage));
         return 2;
     }
+    // Quiet unless asked: --debug, or QT_LOGGING_RULES (which Qt applies after this rule).
+    if (!line.debug)
+        QLoggingCategory::setFilterRules(QStringLiteral("kidlark.debug=false"));
     AppContext context(line.options);
     Global::setStartUp(screens);
+    ShellTimings::current().splashDelayMs = line.splashMs;
+    if (!installQtTranslations())
+        Debug::out(QStringLiteral("Qt's Chinese translations are not installed"));
     Stage &stage = Global::createStage(line.options.width, line.options.height);
     AppMain main(&stage);
     stage.show();
@@ -96,6 +111,19 @@ AppMain::AppMain(Stage *stage, QObject *parent) : QObject(parent), m_stage(stage
 
 AppMain::~AppMain() = default;
 
+bool AppMain::installQtTranslations() {
+    AppMainState &state = AppContext::get<AppMainState>();
+    if (state.qtTexts)
+        return true;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    state.qtTexts = std::move(translator);
+    return true;
+}
+
 void AppMain::setPushRestart(std::function<void()> restart) {
     AppContext::get<AppMainState>().pushRestart = std::move(restart);
 }
@@ -110,8 +138,15 @@ bool AppMain::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress && m_stage) {
         auto *widget = qobject_cast<QWidget *>(watched);
         const bool onStage = widget && (widget == m_stage || m_stage->isAncestorOf(widget));
-        if (onStage && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Back) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (onStage && key == Qt::Key_Back) {
             AppExit::quit();
+            return true;
+        }
+        // On the desktop, Escape does what a tap on the mask does.
+        BaseDialog *dialog = Global::currentDialog();
+        if (onStage && key == Qt::Key_Escape && dialog && m_stage->isOnDisplay(dialog)) {
+            Global::closeDialog();
             return true;
         }
     }

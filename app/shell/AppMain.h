@@ -22,6 +22,10 @@ public:
     static int run(int argc, char *argv[], const Global::StartUp &screens);
 
     explicit AppMain(Stage *stage, QObject *parent = nullptr);
+
+    // Qt's own Simplified Chinese texts (file dialog, standard buttons), from the system's
+    // Qt translations; false when they are not installed. Lives with the application object.
+    static bool installQtTranslations();
     ~AppMain() override;
 
     // Replaces what runs on iOS devices during start-up, the push registration's unsubscribe

@@ -26,7 +26,13 @@ CommandLine::Result CommandLine::parse(const QStringList &arguments) {
         QStringLiteral("config"),
         QStringLiteral("INI file overriding the built-in addresses (else KIDLARK_CONFIG)."),
         QStringLiteral("FILE"));
-    parser.addOptions({size, profile, config});
+    const QCommandLineOption debug(QStringLiteral("debug"),
+                                   QStringLiteral("Write the debug output (off otherwise)."));
+    const QCommandLineOption splash(
+        QStringLiteral("splash-ms"),
+        QStringLiteral("How long the splash shows before the login screen (default 3000)."),
+        QStringLiteral("MS"));
+    parser.addOptions({size, profile, config, debug, splash});
     result.usage = parser.helpText();
 
     if (!parser.parse(arguments)) {
@@ -53,6 +59,19 @@ CommandLine::Result CommandLine::parse(const QStringList &arguments) {
         result.options.width = w;
         result.options.height = h;
     }
+    if (parser.isSet(splash)) {
+        bool ok = false;
+        const int ms = parser.value(splash).toInt(&ok);
+        if (!ok || ms < 0 || ms > 600000) {
+            result.ok = false;
+            result.error =
+                QStringLiteral("--splash-ms wants milliseconds from 0 to 600000, not \"%1\"")
+                    .arg(parser.value(splash));
+            return result;
+        }
+        result.splashMs = ms;
+    }
+    result.debug = parser.isSet(debug);
     if (parser.isSet(profile))
         result.options.profileDir = parser.value(profile);
     result.options.configFile = AppConfig::configFileFrom(arguments);

@@ -6,8 +6,10 @@
 #include <QStringList>
 
 // The desktop command line: --size WxH (window size, default 540x960), --profile DIR (folder of
-// the local store and the credential store, so that two windows can be two users) and
-// --config FILE (INI overriding the build settings; else the KIDLARK_CONFIG variable).
+// the local store and the credential store, so that two windows can be two users),
+// --config FILE (INI overriding the build settings; else the KIDLARK_CONFIG variable),
+// --debug (the debug output, off otherwise unless QT_LOGGING_RULES turns it on) and
+// --splash-ms N (how long the splash shows, 3000 by default).
 class CommandLine {
 public:
     struct Result {
@@ -16,6 +18,8 @@ public:
         bool helpShown = false; // --help: print usage and stop without an error
         QString error;          // what was wrong, when !ok
         QString usage;
+        bool debug = false;
+        int splashMs = 3000;
     };
 
     // arguments[0] is the program name, as in QCoreApplication::arguments().

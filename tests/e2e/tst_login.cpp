@@ -203,13 +203,24 @@ private slots:
         s->app->tapOn(login->rememberBox()->image());
         QVERIFY(s->logIn(QStringLiteral("teacher1")));
         QTRY_VERIFY(!ShareObjectManager::canRememberPassword());
+        // The user is told, once, and the box no longer promises it.
+        QTRY_COMPARE(LoginSession::shownMessage(), QStringLiteral("无法记住密码"));
+        QVERIFY(!login->rememberBox()->isChecked());
+        QCOMPARE(ShareObjectManager::read(QStringLiteral("LoginRemeber")).toBool(), false);
+        LoginSession::logOut();
+        s->app->tapOn(login->rememberBox()->image());
+        QVERIFY(s->logIn(QStringLiteral("teacher1")));
+        QTRY_VERIFY(!login->rememberBox()->isChecked());
+        QVERIFY(LoginSession::shownMessage() != QStringLiteral("无法记住密码"));
         s->stopApp();
         QVERIFY(s->startApp());
         login = LoginSession::loginScreen();
         QSignalSpy shown(login, &LoginActivity::settingsShown);
         // The settings screen was already shown by start-up; open it once more to wait on it.
         Global::openActivity<LoginActivity>();
-        QVERIFY(shown.wait());
+        // Nothing to ask the credential store for now: shown at once.
+        QVERIFY(!shown.isEmpty() || shown.wait());
+        QVERIFY(!login->rememberBox()->isChecked());
         QCOMPARE(login->accountInput()->text(), QStringLiteral("teacher1"));
         QCOMPARE(login->passwordInput()->text(), QString());
         QVERIFY(s->logIn(QStringLiteral("teacher1")));

@@ -91,9 +91,11 @@ private slots:
         QCOMPARE(namesIn(groups.at(1).second), QStringList({" 小明", "-lee"}));
         QCOMPARE(namesIn(groups.at(6).second), QStringList({"tom", "唐明"}));
 
-        // Search: a case-sensitive substring of the name, in source order.
+        // Search: Chinese text is a case-sensitive substring of the name, in source order;
+        // Latin letters also meet the pinyin, in any case ("Tom" finds tom, "tm" 唐明).
         QCOMPARE(keysOf(PhoneUI::group(records, "明")), QStringList({"-", "T"}));
-        QVERIFY(PhoneUI::group(records, "Tom").empty());
+        QCOMPARE(namesIn(PhoneUI::group(records, "Tom").at(0).second), QStringList({"tom"}));
+        QCOMPARE(namesIn(PhoneUI::group(records, "tm").at(0).second), QStringList({"唐明"}));
         QVERIFY(PhoneUI::group(records, "无此人").empty());
     }
 

@@ -118,7 +118,13 @@ private slots:
         Global::showDialog<GenderSelectDialog>();
         app->tap({270, 900});
         QVERIFY(!shown(dialog));
+        // The keyboard's Escape closes it too, and nothing else.
+        Global::showDialog<GenderSelectDialog>();
+        QTest::keyClick(app->stage().viewport(), Qt::Key_Escape);
+        QVERIFY(!shown(dialog));
+        QVERIFY(!app->stage().isOnDisplay(Global::dialogMask()));
         QCOMPARE(choice.calls, 0);
+        QCOMPARE(app->quitCount(), 0);
     }
 
     void schoolYearsScrollInSixRows() {

@@ -4,8 +4,10 @@
 
 #include "device/AddPhotoUI.h"
 #include "device/CameraHelper.h"
+#include "device/DesktopGallery.h"
 #include "device/ImageBrowseDialog.h"
 #include "shell/AppContext.h"
+#include "shell/AppMain.h"
 #include "shell/Global.h"
 
 #include "toolkit/MiImage.h"
@@ -14,7 +16,11 @@
 #include "toolkit/MiViewAdapter.h"
 #include "toolkit/Stage.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -43,6 +49,7 @@ private slots:
     void helperWithoutFacilitiesDoesNothing();
     void dialogStartsTheChosenSource();
     void photoSlotPicksAndUploads();
+    void desktopGalleryInChineseInsideTheWindow();
 };
 
 void TestCamera::helperDeliversTheFileAsItIs() {
@@ -232,6 +239,34 @@ void TestCamera::photoSlotPicksAndUploads() {
     QVERIFY(!slot->source && slot->imgUrl.isEmpty() && !slot->overlay()->isVisible());
     QVERIFY(!slot->picture()->hasImage());
     f.app().screenshot(QStringLiteral("photo_slot_empty"));
+}
+
+void TestCamera::desktopGalleryInChineseInsideTheWindow() {
+    AppFixture app;
+    QVERIFY(app.startUp());
+    QVERIFY(AppMain::installQtTranslations());
+    // Qt's own texts now read in Chinese.
+    QVERIFY(QCoreApplication::translate("QFileDialog", "&Open") != QStringLiteral("&Open"));
+
+    DesktopGallery gallery;
+    gallery.open({});
+    QFileDialog *dialog = gallery.dialog();
+    QVERIFY(dialog);
+    gallery.fitInto(&app.stage());
+    const QRect window = app.stage().frameGeometry();
+    QVERIFY2(window.contains(dialog->frameGeometry()),
+             qPrintable(
+                 QStringLiteral("%1x%2 does not fit").arg(dialog->width()).arg(dialog->height())));
+
+    // A completion list left open by typing goes with the dialog.
+    auto *name = dialog->findChild<QLineEdit *>();
+    QVERIFY(name);
+    QVERIFY(!dialog->findChildren<QCompleter *>().isEmpty());
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+        completer->popup()->show();
+    dialog->reject();
+    for (QCompleter *completer : dialog->findChildren<QCompleter *>())
+        QVERIFY(!completer->popup()->isVisible());
 }
 
 QTEST_MAIN(TestCamera)

@@ -133,6 +133,30 @@ private slots:
         QTEST(result.options.configFile, "config");
     }
 
+    void debugAndSplashOptions_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<int>("splashMs");
+        QTest::newRow("quiet, 3 s splash") << QStringList{} << true << false << 3000;
+        QTest::newRow("debug") << QStringList{"--debug"} << true << true << 3000;
+        QTest::newRow("short splash") << QStringList{"--splash-ms", "0"} << true << false << 0;
+        QTest::newRow("splash in words")
+            << QStringList{"--splash-ms", "soon"} << false << false << 0;
+        QTest::newRow("negative splash") << QStringList{"--splash-ms=-5"} << false << false << 0;
+    }
+    void debugAndSplashOptions() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, ok);
+        args.prepend(QStringLiteral("kidlark"));
+        const CommandLine::Result result = CommandLine::parse(args);
+        QCOMPARE(result.ok, ok);
+        if (!ok)
+            return;
+        QTEST(result.debug, "debug");
+        QTEST(result.splashMs, "splashMs");
+    }
+
     void configFromEnvironment() {
         qputenv("KIDLARK_CONFIG", "/tmp/from-env.ini");
         QCOMPARE(CommandLine::parse({"kidlark"}).options.configFile, QString("/tmp/from-env.ini"));

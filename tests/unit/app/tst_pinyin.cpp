@@ -42,6 +42,8 @@ private slots:
     void toPinYin();
     void indexLetter_data();
     void indexLetter();
+    void searchMatches_data();
+    void searchMatches();
 };
 
 void TestPinYin::tableCoversGb2312Once() {
@@ -154,6 +156,46 @@ void TestPinYin::indexLetter() {
     QFETCH(QString, name);
     QFETCH(QString, letter);
     QCOMPARE(PinYinHelper::indexLetter(name), letter);
+}
+
+void TestPinYin::searchMatches_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("Chinese, substring") << "张伟"
+                                        << "伟" << true;
+    QTest::newRow("Chinese, not there") << "张伟"
+                                        << "张三" << false;
+    QTest::newRow("initials") << "张伟"
+                              << "zw" << true;
+    QTest::newRow("initials, any case") << "张伟"
+                                        << "ZW" << true;
+    QTest::newRow("one initial") << "张子涵"
+                                 << "zh" << true;
+    QTest::newRow("whole pinyin") << "张伟"
+                                  << "zhangwei" << true;
+    QTest::newRow("whole pinyin, mixed case") << "张伟"
+                                              << "ZhangWei" << true;
+    QTest::newRow("part of the syllables") << "陈一鸣"
+                                           << "yiming" << true;
+    QTest::newRow("initials out of order") << "张伟"
+                                           << "wz" << false;
+    QTest::newRow("another name") << "李静"
+                                  << "zw" << false;
+    QTest::newRow("Latin name, any case") << "Emma"
+                                          << "em" << true;
+    QTest::newRow("Latin name, its initial") << "Emma Li"
+                                             << "el" << true;
+    QTest::newRow("pinyin with a digit does not widen") << "张伟"
+                                                        << "zw1" << false;
+    QTest::newRow("empty search finds all") << "张伟"
+                                            << "" << true;
+}
+
+void TestPinYin::searchMatches() {
+    QFETCH(QString, name);
+    QFETCH(QString, search);
+    QTEST(PinYinHelper::matchesSearch(name, search), "found");
 }
 
 QTEST_APPLESS_MAIN(TestPinYin)

@@ -2,6 +2,7 @@
 
 #include "toolkit/MiScrollBar.h"
 #include "toolkit/MiScrollView.h"
+#include "toolkit/Stage.h"
 
 #include <QtTest>
 
@@ -164,6 +165,49 @@ private slots:
         f.stage->press({320, 800});
         QVERIFY(!view->isActive());
         f.stage->release({320, 800});
+    }
+
+    // The wheel and the touchpad move the content through the stage's routing, within the
+    // same ends as a drag, with the thumb shown and then faded; nested views scroll the
+    // inner one first.
+    void wheelScrollsWithinTheEnds() {
+        MiScrollView *view = makeView(3000); // window 960 px high
+        const QPointF at(100, 500);
+        const qreal notch = 960 * Stage::WheelNotchShare;
+        f.stage->wheel(at, -120); // towards the user: the content moves up
+        QCOMPARE(view->pane()->y(), -notch);
+        QVERIFY(view->scrollBar()->isDrawn());
+        QVERIFY(view->scrollBar()->isFading());
+        f.stage->wheel(at, -240);
+        QCOMPARE(view->pane()->y(), -3 * notch);
+        f.stage->wheel(at, 0, 40); // a touchpad: pixels as given
+        QCOMPARE(view->pane()->y(), -3 * notch + 40);
+        f.stage->wheel(at, 120 * 50); // far past the top: stops there
+        QCOMPARE(view->pane()->y(), 0.0);
+        f.stage->wheel(at, -120 * 50); // past the end
+        QCOMPARE(view->pane()->y(), 960.0 - 3000.0);
+        clock += MiScrollBar::FadeMs;
+        f.ctx->frames()->step();
+        QVERIFY(!view->scrollBar()->isDrawn());
+
+        // An inner view takes the wheel; one whose content fits leaves it to the outer one.
+        Stage::removeFromDisplay(view);
+        delete view;
+        auto *outer = new MiScrollView(1, 1);
+        f.stage->putOnTop(outer);
+        auto *inner = new MiScrollView(1, 0.2);
+        inner->add(new MiUI(1, 1, 0xAABBCC));
+        auto *small = new MiScrollView(1, 0.2);
+        small->add(new MiUI(1, 0.05, 0xAABBCC));
+        outer->add(inner);
+        outer->add(small);
+        outer->add(new MiUI(1, 2, 0xDDEEFF));
+        f.stage->wheel(inner->mapToScene(QPointF(50, 50)), -120);
+        QVERIFY(inner->pane()->y() < 0);
+        QCOMPARE(outer->pane()->y(), 0.0);
+        f.stage->wheel(small->mapToScene(QPointF(50, 50)), -120);
+        QCOMPARE(small->pane()->y(), 0.0);
+        QVERIFY(outer->pane()->y() < 0);
     }
 
     void toBottomAndOrigin() {
