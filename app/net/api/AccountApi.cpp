@@ -26,6 +26,11 @@ CardRecord CardRecord::fromJson(const QJsonObject &json) {
     return {text(json, "realname"), stamp(json, "dateline")};
 }
 
+Member Member::fromJson(const QJsonObject &json) {
+    return {integer(json, "mid"), text(json, "realname"), text(json, "mobile"),
+            text(json, "username")};
+}
+
 ApiCall<LoginAnswer> AccountApi::login(const QString &user, const QString &pass) {
     return {QStringLiteral("login"),
             {{QStringLiteral("user"), user}, {QStringLiteral("pass"), pass}},
@@ -39,17 +44,41 @@ ApiCall<ApiList<Pupil>> AccountApi::getSduteList(int sid, int cid, const QString
     QVariantMap fields{{QStringLiteral("sid"), sid}, {QStringLiteral("cid"), cid}};
     if (!parentMobile.isEmpty())
         fields.insert(QStringLiteral("mobile"), parentMobile);
-    return {QStringLiteral("getSduteList"), fields, [](const ApiReply &reply) {
-                return ApiList<Pupil>::read(reply, &Pupil::fromJson, false);
-            }};
+    return {QStringLiteral("getSduteList"), fields, &ApiList<Pupil>::allOf};
 }
 
 ApiCall<ApiList<CardRecord>> AccountApi::getTabackList(const QString &mobile, int page, int rows) {
     return {QStringLiteral("getTabackList"),
-            {{QStringLiteral("mobile"), mobile},
-             {QStringLiteral("p"), page},
-             {QStringLiteral("rows"), rows}},
-            [](const ApiReply &reply) {
-                return ApiList<CardRecord>::read(reply, &CardRecord::fromJson, true);
-            }};
+            ApiCallBase::paged({{QStringLiteral("mobile"), mobile}}, page, rows),
+            &ApiList<CardRecord>::pageOf};
+}
+
+ApiCall<ApiDone> AccountApi::resetPass(int mid, const QString &opass, const QString &npass) {
+    return {QStringLiteral("resetPass"),
+            {{QStringLiteral("mid"), mid},
+             {QStringLiteral("opass"), opass},
+             {QStringLiteral("npass"), npass}}};
+}
+
+ApiCall<ApiDone> AccountApi::addSduteCon(const PupilForm &pupil) {
+    // The first two contacts are always the father and the mother; the birth date goes as
+    // decimal text.
+    return {QStringLiteral("addSduteCon"),
+            {{QStringLiteral("nid"), pupil.nid},
+             {QStringLiteral("realname"), pupil.realname},
+             {QStringLiteral("sex"), pupil.sex},
+             {QStringLiteral("birth"), QString::number(pupil.birth)},
+             {QStringLiteral("regyear"), pupil.regyear},
+             {QStringLiteral("cid"), pupil.cid},
+             {QStringLiteral("parent1"), QStringLiteral("父亲")},
+             {QStringLiteral("mobile1"), pupil.mobile1},
+             {QStringLiteral("parent2"), QStringLiteral("母亲")},
+             {QStringLiteral("mobile2"), pupil.mobile2},
+             {QStringLiteral("parent3"), pupil.parent3},
+             {QStringLiteral("mobile3"), pupil.mobile3},
+             {QStringLiteral("userline"), pupil.userline}}};
+}
+
+ApiCall<Member> AccountApi::getMemberCon(const QString &mobile) {
+    return {QStringLiteral("getMemberCon"), {{QStringLiteral("mobile"), mobile}}};
 }

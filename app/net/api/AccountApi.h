@@ -7,7 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-// The account actions: login, the pupil list and the clock-in records.
+// The account actions: login, password change, the pupil list and registration, the
+// clock-in records and the member search.
 struct LoginAnswer {
     LoginUser user;
     QString token; // the platform's session, when it gives one
@@ -40,6 +41,31 @@ struct CardRecord {
     static CardRecord fromJson(const QJsonObject &json);
 };
 
+// A member of the platform, as getMemberCon finds one by mobile number.
+struct Member {
+    int mid = 0;
+    QString realname;
+    QString mobile;
+    QString username;
+
+    static Member fromJson(const QJsonObject &json);
+};
+
+// A child to register in a class, as the class member form fills it in.
+struct PupilForm {
+    QString nid; // the school's student number
+    QString realname;
+    int sex = 1;      // 1 male, 2 female
+    qint64 birth = 0; // local midnight of the birth date
+    int regyear = 0;  // year of enrolment
+    int cid = 0;      // the registering teacher's own class
+    QString mobile1;  // the father's number
+    QString mobile2;  // the mother's number
+    QString parent3;  // the other contact's relation, as the form shows it
+    QString mobile3;
+    QString userline; // who registers the child (the login user's realname)
+};
+
 class AccountApi {
 public:
     // pass: the lower-case hex MD5 of the password as typed.
@@ -50,4 +76,9 @@ public:
                                                 const QString &parentMobile = QString());
     // One page of clock-in records; total() is the number of all records.
     static ApiCall<ApiList<CardRecord>> getTabackList(const QString &mobile, int page, int rows);
+    // opass, npass: the lower-case hex MD5 of the old and of the new password.
+    static ApiCall<ApiDone> resetPass(int mid, const QString &opass, const QString &npass);
+    static ApiCall<ApiDone> addSduteCon(const PupilForm &pupil);
+    // mobile: as typed in the search.
+    static ApiCall<Member> getMemberCon(const QString &mobile);
 };

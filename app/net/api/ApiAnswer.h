@@ -76,4 +76,7 @@ template <class T> struct ApiList {
         list.total = paged ? reply.total() : int(list.items.size());
         return list;
     }
+    // Parsers for ApiCall: every row through T::fromJson, total from "rows" or the count.
+    static ApiList pageOf(const ApiReply &reply) { return read(reply, &T::fromJson, true); }
+    static ApiList allOf(const ApiReply &reply) { return read(reply, &T::fromJson, false); }
 };

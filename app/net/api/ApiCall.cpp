@@ -15,3 +15,9 @@ HttpRequest *ApiCallBase::post(const ApiGuard &to, ReplyFunc onReply, FailFunc o
         },
         m_loading);
 }
+
+QVariantMap ApiCallBase::paged(QVariantMap fields, int page, int rows) {
+    fields.insert(QStringLiteral("p"), page);
+    fields.insert(QStringLiteral("rows"), rows);
+    return fields;
+}

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <type_traits>
 
 class HttpRequest;
 
@@ -25,6 +26,9 @@ public:
     const QVariantMap &fields() const { return m_fields; }
     bool showsLoading() const { return m_loading; }
 
+    // The fields of a paged list: p counts from 1, rows is the page size.
+    static QVariantMap paged(QVariantMap fields, int page, int rows);
+
 protected:
     ApiCallBase(QString action, QVariantMap fields)
         : m_action(std::move(action)), m_fields(std::move(fields)) {}
@@ -42,6 +46,9 @@ public:
 
     ApiCall(QString action, QVariantMap fields, Parse parse)
         : ApiCallBase(std::move(action), std::move(fields)), m_parse(std::move(parse)) {}
+    // An action whose record is T::fromJson of the data object, or ApiDone.
+    ApiCall(QString action, QVariantMap fields)
+        : ApiCall(std::move(action), std::move(fields), &ApiCall::fromData) {}
 
     // Sent without the loading message (polls, background loads).
     ApiCall &quiet() {
@@ -68,5 +75,12 @@ public:
     }
 
 private:
+    static T fromData(const ApiReply &reply) {
+        if constexpr (std::is_same_v<T, ApiDone>)
+            return {};
+        else
+            return T::fromJson(reply.dataObject());
+    }
+
     Parse m_parse;
 };

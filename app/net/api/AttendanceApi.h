@@ -20,10 +20,36 @@ struct AbsenceStat {
     static QJsonArray infoList(const QJsonValue &info);
 };
 
+// One leave request, as getDailyList lists it and getDailyCon answers for one.
+struct LeaveRequest {
+    int id = 0;
+    QString realname;    // the child's
+    qint64 dateline = 0; // when it was asked for
+    int daisort = 0;     // 2 sick leave, 1 personal leave, 0 other
+    qint64 stime = 0;    // first day of leave
+    qint64 etime = 0;    // last day of leave
+    QString mark;        // the reason; may be empty
+    int state = 0;       // AttendanceApi::LeaveState; other values count as refused
+    QString userline;    // who asked
+
+    static LeaveRequest fromJson(const QJsonObject &json);
+};
+
 class AttendanceApi {
 public:
     enum StatKind { PerDay = 1, PerChild = 2 };
+    enum LeaveState { Pending = 0, Approved = 1, Refused = 2 };
+
     // stime, etime: date texts Y-M-D.
     static ApiCall<ApiList<AbsenceStat>> getDaistat(int sid, int cid, StatKind kind,
                                                     const QString &stime, const QString &etime);
+    // One page of the class's leave requests, newest first.
+    static ApiCall<ApiList<LeaveRequest>> getDailyList(int sid, int cid, int page, int rows);
+    static ApiCall<LeaveRequest> getDailyCon(int id);
+    // A teacher's decision: Approved or Refused.
+    static ApiCall<ApiDone> setDailyCon(int id, LeaveState decision);
+    // A new, pending request for the child pupilId; stime and etime are the local midnights
+    // of the first and the last day; userline is the asking user's realname.
+    static ApiCall<ApiDone> addDailyCon(int pupilId, int daisort, qint64 stime, qint64 etime,
+                                        const QString &userline, const QString &mark);
 };
