@@ -30,16 +30,21 @@ QString ChatCommand::fileRecord(const QJsonObject &record) {
 }
 
 void ChatCommand::processServerCMD(const QVariant &cmd) {
-    Debug::out(QStringLiteral("[SOCKET]:") + Debug::text(cmd));
+    // Formatted only when the debug output is on.
+    Debug::out(QStringLiteral("[SOCKET]:"), cmd);
     const QVariantMap object = cmd.toMap();
     const QVariant body = object.value(QStringLiteral("Body"));
     const QVariant actionCode = object.value(QStringLiteral("ActionCode"));
     if (actionCode.toDouble() > 0) {
         if (actionCode.toDouble() != ActionMessageList)
             return;
-        for (const QVariant &record : body.toList()) {
-            if (record.metaType().id() == QMetaType::QVariantMap)
-                fileRecord(QJsonObject::fromVariantMap(record.toMap()));
+        {
+            // A list of kept messages is written once per conversation, not once per message.
+            const DataManager::Batch batch;
+            for (const QVariant &record : body.toList()) {
+                if (record.metaType().id() == QMetaType::QVariantMap)
+                    fileRecord(QJsonObject::fromVariantMap(record.toMap()));
+            }
         }
         emit ChatEvents::instance().historyChanged();
         return;

@@ -7,6 +7,8 @@
 #include "shell/Global.h"
 
 #include <QJsonDocument>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -18,6 +20,9 @@ struct DataState {
     QMap<QString, QJsonArray> groupData;
     DataManager::Conversations user;
     DataManager::Conversations group;
+    // While a batch is open, conversations changed but not yet written: (kind, key).
+    int batchDepth = 0;
+    std::set<std::pair<QString, QString>> dirty;
 };
 
 DataState &data() {
@@ -62,17 +67,24 @@ std::optional<QString> loginMobile() {
     return user.value(QStringLiteral("mobile")).toString();
 }
 
-void save(const QString &prefix, const DataManager::Conversations &map) {
+// One conversation, written as one member of the history map: a message costs the writing
+// of its own conversation, however many others there are.
+void saveNow(const QString &prefix, const QString &key, const QJsonArray &list) {
     const std::optional<QString> mobile = loginMobile();
     if (!mobile) {
         Debug::out(QStringLiteral("chat history not saved: nobody is logged in"));
         return;
     }
-    QJsonObject json;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        json.insert(it.key(), it.value());
-    ShareObjectManager::update(
-        prefix + *mobile, QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    ShareObjectManager::updateMember(prefix + *mobile, key, list);
+}
+
+void save(const QString &prefix, const DataManager::Conversations &map, const QString &key) {
+    DataState &d = data();
+    if (d.batchDepth > 0) {
+        d.dirty.insert({prefix, key});
+        return;
+    }
+    saveNow(prefix, key, map.value(key));
 }
 
 QString add(DataManager::Conversations &map, const QString &prefix, const QString &key,
@@ -83,25 +95,18 @@ QString add(DataManager::Conversations &map, const QString &prefix, const QStrin
     list.append(msg);
     while (list.size() > DataManager::MaxMessages)
         list.removeFirst();
-    save(prefix, map);
+    save(prefix, map, key);
     return guid;
 }
 
 // A stored history that is not valid JSON is treated as absent.
 void load(const QString &prefix, DataManager::Conversations &map) {
     const QString mobile = *loginMobile();
-    const QVariant stored = ShareObjectManager::read(prefix + mobile);
-    if (stored.isNull())
+    if (ShareObjectManager::read(prefix + mobile).isNull())
         return;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(stored.toString().toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        Debug::out(QStringLiteral("stored chat history unreadable, starting empty"), prefix,
-                   error.errorString());
-        return;
-    }
+    // Unreadable text reads as an empty map (and the debug output says so).
     DataManager::Conversations loaded;
-    const QJsonObject json = doc.object();
+    const QJsonObject json = ShareObjectManager::readObject(prefix + mobile);
     for (auto it = json.begin(); it != json.end(); ++it)
         if (it.value().isArray())
             loaded.insert(it.key(), it.value().toArray());
@@ -134,6 +139,22 @@ const DataManager::Conversations &DataManager::ChatMessageGroup() {
 
 void DataManager::init() {
     data() = DataState{};
+}
+
+DataManager::Batch::Batch() {
+    ++data().batchDepth;
+}
+
+DataManager::Batch::~Batch() {
+    DataState &d = data();
+    if (--d.batchDepth > 0)
+        return;
+    const auto dirty = std::exchange(d.dirty, {});
+    if (dirty.empty())
+        return;
+    const ShareObjectManager::Batch together;
+    for (const auto &[prefix, key] : dirty)
+        saveNow(prefix, key, (prefix == UserKey ? d.user : d.group).value(key));
 }
 
 bool DataManager::sameId(const QJsonValue &a, const QJsonValue &b) {
@@ -208,7 +229,7 @@ void DataManager::updateChatMsg(const QJsonValue &groupId, const QString &userna
         msg.insert(QStringLiteral("Content"), content);
         list.replace(i, msg);
         // Saved now: a picture's address must not wait for the next message.
-        save(oneToOne ? UserKey : GroupKey, map);
+        save(oneToOne ? UserKey : GroupKey, map, key);
         return;
     }
 }

@@ -40,6 +40,16 @@ public:
     static QJsonArray getChatMessageUser(const QString &username);
     static QJsonArray getChatMessageGroup(const QJsonValue &groupId);
 
+    // Messages filed while one lives (a received list) are written once per conversation,
+    // together, when the last one goes.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
+
     // Replaces both histories by the ones stored for the login user; nothing without one.
     static void loadChatData();
     // Sets the Content of one stored message (a picture's address once uploaded) and saves

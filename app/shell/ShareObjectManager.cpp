@@ -4,24 +4,24 @@
 #include "Debug.h"
 #include "device/SecureStoreKeychain.h"
 
+#include "StoreDatabase.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
-#include <limits>
 #include <optional>
 
 namespace {
 
-constexpr int FormatVersion = 1;
-
 struct ShareObjectState {
     bool loaded = false;
+    StoreDatabase db;
     QVariantMap values;
+    QHash<QString, QMap<QString, QByteArray>> members; // map keys: member -> JSON text
     std::unique_ptr<SecureStore> secure;
     bool secureUnavailable = false;
     std::optional<QString> password; // as last read or written in this run
@@ -29,125 +29,45 @@ struct ShareObjectState {
     QObject guard;                   // deferred answers die with the state
 };
 
-// Each value is stored with its type so that a Boolean reads back as a Boolean and an
-// integer as an integer (JSON alone has only one kind of number).
-QJsonObject typed(const char *type, const QJsonValue &value) {
-    return QJsonObject{{QStringLiteral("t"), QLatin1String(type)}, {QStringLiteral("v"), value}};
-}
-
-QJsonObject encode(const QVariant &value) {
-    switch (value.metaType().id()) {
-    case QMetaType::Bool:
-        return typed("bool", value.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        // Decimal text keeps 64-bit values exact.
-        return typed("int", value.toString());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return typed("double", value.toDouble());
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
-    case QMetaType::QChar:
-        return typed("text", value.toString());
-    default:
-        return typed("json", QJsonValue::fromVariant(value));
-    }
-}
-
-QVariant decode(const QJsonValue &stored) {
-    const QJsonObject entry = stored.toObject();
-    const QString type = entry.value(QStringLiteral("t")).toString();
-    const QJsonValue v = entry.value(QStringLiteral("v"));
-    if (type == QLatin1String("bool") && v.isBool())
-        return v.toBool();
-    if (type == QLatin1String("int") && v.isString()) {
-        bool ok = false;
-        const qlonglong n = v.toString().toLongLong(&ok);
-        if (!ok)
-            return {};
-        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-            return int(n);
-        return n;
-    }
-    if (type == QLatin1String("double") && v.isDouble())
-        return v.toDouble();
-    if (type == QLatin1String("text") && v.isString())
-        return v.toString();
-    if (type == QLatin1String("json") && !v.isUndefined())
-        return v.toVariant();
-    return {};
-}
-
-QVariantMap loadFile(const QString &path) {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly)) {
-        Debug::out(QStringLiteral("local store not readable, starting empty"), path,
-                   file.errorString());
-        return {};
-    }
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    file.close();
-    const QJsonObject values = doc.object().value(QStringLiteral("values")).toObject();
-    if (error.error != QJsonParseError::NoError || !doc.isObject() ||
-        !doc.object().value(QStringLiteral("values")).isObject()) {
-        // Keep the damaged file beside the store so that nothing is lost for good.
-        const QString kept = path + QStringLiteral(".damaged");
-        QFile::remove(kept);
-        QFile::copy(path, kept);
-        Debug::out(QStringLiteral("local store damaged, starting empty; kept as"), kept,
-                   error.errorString());
-        return {};
-    }
-    QVariantMap result;
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        const QVariant value = decode(it.value());
-        if (value.isValid())
-            result.insert(it.key(), value);
-        else
-            Debug::out(QStringLiteral("local store entry unreadable, dropped"), it.key());
-    }
-    return result;
-}
-
-bool saveFile(const QString &path, const QVariantMap &values) {
-    QJsonObject stored;
-    for (auto it = values.begin(); it != values.end(); ++it)
-        stored.insert(it.key(), encode(it.value()));
-    QJsonObject root;
-    root.insert(QStringLiteral("format"), FormatVersion);
-    root.insert(QStringLiteral("values"), stored);
-
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Debug::out(QStringLiteral("local store not writable"), path, file.errorString());
-        return false;
-    }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        Debug::out(QStringLiteral("local store not saved"), path, file.errorString());
-        return false;
-    }
-    return true;
-}
-
 ShareObjectState &state() {
     ShareObjectState &s = AppContext::get<ShareObjectState>();
     if (!s.loaded) {
-        s.values = loadFile(ShareObjectManager::storePath());
         s.loaded = true;
+        StoreDatabase::Contents contents;
+        s.db.open(ShareObjectManager::storePath(), ShareObjectManager::legacyStorePath(), contents);
+        s.values = std::move(contents.values);
+        s.members = std::move(contents.members);
     }
     return s;
+}
+
+QByteArray compact(const QJsonValue &value) {
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+}
+
+// The object a map key holds: its members, or a plain value of JSON text (an earlier way of
+// keeping it). Unreadable text is an empty object.
+QJsonObject objectOf(const ShareObjectState &s, const QString &key) {
+    QJsonObject object;
+    const auto members = s.members.constFind(key);
+    if (members != s.members.cend()) {
+        for (auto it = members->cbegin(); it != members->cend(); ++it) {
+            const QJsonDocument doc = QJsonDocument::fromJson("[" + it.value() + "]");
+            object.insert(it.key(), doc.array().at(0));
+        }
+        return object;
+    }
+    const QVariant plain = s.values.value(key);
+    if (!plain.isValid())
+        return object;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(plain.toString().toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        Debug::out(QStringLiteral("stored map unreadable, read as empty"), key,
+                   error.errorString());
+        return object;
+    }
+    return doc.object();
 }
 
 SecureStore &secureStore() {
@@ -168,8 +88,10 @@ void noteUnavailable() {
 
 void removePlain(const QString &key) {
     ShareObjectState &s = state();
-    if (s.values.remove(key) > 0)
-        saveFile(ShareObjectManager::storePath(), s.values);
+    if (s.values.remove(key) > 0) {
+        s.db.remove(key);
+        s.db.scrub();
+    }
 }
 
 } // namespace
@@ -182,6 +104,10 @@ QString ShareObjectManager::profileDir() {
 }
 
 QString ShareObjectManager::storePath() {
+    return profileDir() + QLatin1Char('/') + StoreName + QStringLiteral(".sqlite");
+}
+
+QString ShareObjectManager::legacyStorePath() {
     return profileDir() + QLatin1Char('/') + StoreName + QStringLiteral(".json");
 }
 
@@ -189,7 +115,48 @@ QVariant ShareObjectManager::read(const QString &key) {
     ShareObjectState &s = state();
     if (key == PasswordKey && s.password)
         return *s.password;
+    if (s.members.contains(key))
+        return QString::fromUtf8(QJsonDocument(objectOf(s, key)).toJson(QJsonDocument::Compact));
     return s.values.value(key);
+}
+
+ShareObjectManager::Batch::Batch() {
+    state().db.transaction();
+}
+
+ShareObjectManager::Batch::~Batch() {
+    state().db.commit();
+}
+
+QJsonObject ShareObjectManager::readObject(const QString &key) {
+    return objectOf(state(), key);
+}
+
+void ShareObjectManager::updateMember(const QString &key, const QString &member,
+                                      const QJsonValue &value) {
+    ShareObjectState &s = state();
+    const bool wasPlain = s.values.contains(key);
+    s.db.transaction();
+    if (wasPlain) {
+        // Kept whole until now: from here on, one row per member.
+        const QJsonObject object = objectOf(s, key);
+        s.values.remove(key);
+        s.db.remove(key);
+        auto &rows = s.members[key];
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            rows.insert(it.key(), compact(it.value()));
+            s.db.writeMember(key, it.key(), rows.value(it.key()));
+        }
+    }
+    if (value.isNull() || value.isUndefined()) {
+        if (s.members[key].remove(member) > 0)
+            s.db.removeMember(key, member);
+    } else {
+        const QByteArray json = compact(value);
+        s.members[key].insert(member, json);
+        s.db.writeMember(key, member, json);
+    }
+    s.db.commit();
 }
 
 void ShareObjectManager::update(const QString &key, const QVariant &value) {
@@ -198,11 +165,15 @@ void ShareObjectManager::update(const QString &key, const QVariant &value) {
         return;
     }
     ShareObjectState &s = state();
-    if (value.isNull())
-        s.values.remove(key);
-    else
-        s.values.insert(key, value);
-    saveFile(storePath(), s.values);
+    if (s.members.remove(key) > 0)
+        s.db.remove(key);
+    if (value.isNull()) {
+        if (s.values.remove(key) > 0)
+            s.db.remove(key);
+        return;
+    }
+    s.values.insert(key, value);
+    s.db.write(key, value);
 }
 
 void ShareObjectManager::readPassword(std::function<void(const QString &)> callback) {

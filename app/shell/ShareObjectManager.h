@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -9,7 +11,9 @@ class SecureStore;
 
 // The application's persistent key-value store "Verrane-Assistant" in the profile folder.
 // Values are texts, Booleans and numbers and keep their type across a restart. Every write
-// is on disk when update() returns (temporary file, then rename).
+// is committed when update() returns, and costs one row however large the store is
+// (StoreDatabase). A key can also hold a JSON object kept member by member
+// (updateMember), so that changing one member of a large map writes only that member.
 //
 // The remembered password ("LoginPwd") is never kept here: it lives in the credential store,
 // whose answers are asynchronous, so it has its own calls (readPassword, updatePassword).
@@ -24,6 +28,21 @@ public:
     // Sets the key and saves the store. A null QVariant removes the key.
     // "LoginPwd" goes to the credential store instead (see updatePassword).
     static void update(const QString &key, const QVariant &value);
+
+    // The JSON object held under the key (member by member, or as one JSON text); empty when
+    // there is none or it is not readable. read(key) gives the same object as JSON text.
+    static QJsonObject readObject(const QString &key);
+    // Sets one member of that object (null or undefined removes it).
+    static void updateMember(const QString &key, const QString &member, const QJsonValue &value);
+
+    // Writes made while one lives are committed together when the last one goes.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
 
     // Hands the remembered password (empty when none, or when the credential store is
     // unavailable) to the callback, later, on the UI thread. A password left in the plain
@@ -42,4 +61,6 @@ public:
     // standard application data folder.
     static QString profileDir();
     static QString storePath();
+    // The store file of the earlier format, read once into the new one, then removed.
+    static QString legacyStorePath();
 };

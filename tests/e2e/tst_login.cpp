@@ -1,4 +1,5 @@
 #include "LoginSession.h"
+#include "StoreFiles.h"
 
 #include "net/SocketAliveManager.h"
 #include "shell/DataManager.h"
@@ -146,10 +147,8 @@ private slots:
         QTRY_COMPARE(s->keys->entries.value(ShareObjectManager::PasswordKey),
                      QStringLiteral("123456"));
         s->stopApp();
-        // The password is not in the plain store file.
-        QFile file(s->profile.filePath(ShareObjectManager::StoreName + QStringLiteral(".json")));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray plain = file.readAll();
+        // The password is not in the plain store's files.
+        const QByteArray plain = storeFileBytesOf(s->profile.path());
         QVERIFY(plain.contains("parent3"));
         QVERIFY(!plain.contains("123456"));
 

@@ -34,7 +34,7 @@ Member Member::fromJson(const QJsonObject &json) {
 ApiCall<LoginAnswer> AccountApi::login(const QString &user, const QString &pass) {
     return {QStringLiteral("login"),
             {{QStringLiteral("user"), user}, {QStringLiteral("pass"), pass}},
-            [](const ApiReply &reply) {
+            [](const ApiResult &reply) {
                 const QJsonObject data = reply.dataObject();
                 return LoginAnswer{LoginUser::fromJson(data), text(data, "token")};
             }};

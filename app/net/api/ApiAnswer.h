@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApiReply.h"
+#include "ApiResult.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -15,14 +15,14 @@ template <class T> class ApiAnswer {
 public:
     enum class Outcome { Ok, Refused, Failed };
 
-    static ApiAnswer success(T value, ApiReply reply) {
+    static ApiAnswer success(T value, ApiResult reply) {
         return ApiAnswer(Outcome::Ok, std::move(value), std::move(reply), {});
     }
-    static ApiAnswer refusal(ApiReply reply) {
+    static ApiAnswer refusal(ApiResult reply) {
         return ApiAnswer(Outcome::Refused, T{}, std::move(reply), {});
     }
     static ApiAnswer failure(QString reason) {
-        return ApiAnswer(Outcome::Failed, T{}, ApiReply(), std::move(reason));
+        return ApiAnswer(Outcome::Failed, T{}, ApiResult(), std::move(reason));
     }
 
     bool ok() const { return m_outcome == Outcome::Ok; }
@@ -44,16 +44,16 @@ public:
     }
     // Why the transport failed (debug output only).
     const QString &failureReason() const { return m_reason; }
-    const ApiReply &reply() const { return m_reply; }
+    const ApiResult &reply() const { return m_reply; }
 
 private:
-    ApiAnswer(Outcome outcome, T value, ApiReply reply, QString reason)
+    ApiAnswer(Outcome outcome, T value, ApiResult reply, QString reason)
         : m_outcome(outcome), m_value(std::move(value)), m_reply(std::move(reply)),
           m_reason(std::move(reason)) {}
 
     Outcome m_outcome;
     T m_value;
-    ApiReply m_reply;
+    ApiResult m_reply;
     QString m_reason;
 };
 
@@ -67,7 +67,7 @@ template <class T> struct ApiList {
     QJsonArray json;
     int total = 0; // all rows on all pages ("rows"); the item count for unpaged lists
 
-    template <class Parse> static ApiList read(const ApiReply &reply, Parse parse, bool paged) {
+    template <class Parse> static ApiList read(const ApiResult &reply, Parse parse, bool paged) {
         ApiList list;
         list.json = reply.rows();
         list.items.reserve(list.json.size());
@@ -77,6 +77,6 @@ template <class T> struct ApiList {
         return list;
     }
     // Parsers for ApiCall: every row through T::fromJson, total from "rows" or the count.
-    static ApiList pageOf(const ApiReply &reply) { return read(reply, &T::fromJson, true); }
-    static ApiList allOf(const ApiReply &reply) { return read(reply, &T::fromJson, false); }
+    static ApiList pageOf(const ApiResult &reply) { return read(reply, &T::fromJson, true); }
+    static ApiList allOf(const ApiResult &reply) { return read(reply, &T::fromJson, false); }
 };

@@ -7,7 +7,7 @@ HttpRequest *ApiCallBase::post(const ApiGuard &to, ReplyFunc onReply, FailFunc o
         m_action, m_fields,
         [to, onReply = std::move(onReply)](const QJsonObject &json) {
             if (to.live())
-                onReply(ApiReply(json));
+                onReply(ApiResult(json));
         },
         [to, onFailure = std::move(onFailure)](const QString &reason) {
             if (to.live())

@@ -19,7 +19,7 @@ class HttpRequest;
 //     });
 class ApiCallBase {
 public:
-    using ReplyFunc = std::function<void(const ApiReply &reply)>;
+    using ReplyFunc = std::function<void(const ApiResult &reply)>;
     using FailFunc = std::function<void(const QString &reason)>;
 
     const QString &action() const { return m_action; }
@@ -41,7 +41,7 @@ protected:
 
 template <class T> class ApiCall : public ApiCallBase {
 public:
-    using Parse = std::function<T(const ApiReply &reply)>;
+    using Parse = std::function<T(const ApiResult &reply)>;
     using Handler = std::function<void(const ApiAnswer<T> &answer)>;
 
     ApiCall(QString action, QVariantMap fields, Parse parse)
@@ -62,7 +62,7 @@ public:
         auto shared = std::make_shared<Handler>(std::move(done));
         return post(
             to,
-            [parse, shared](const ApiReply &reply) {
+            [parse, shared](const ApiResult &reply) {
                 if (!*shared)
                     return;
                 (*shared)(reply.ok() ? ApiAnswer<T>::success(parse(reply), reply)
@@ -75,7 +75,7 @@ public:
     }
 
 private:
-    static T fromData(const ApiReply &reply) {
+    static T fromData(const ApiResult &reply) {
         if constexpr (std::is_same_v<T, ApiDone>)
             return {};
         else

@@ -67,7 +67,7 @@ ApiCall<ApiList<GroupMember>> SocialApi::getClubCon1(int id, const QString &type
     const bool classGroup = type == QLatin1String("class");
     return {QStringLiteral("getClubCon1"),
             {{QStringLiteral("id"), id}, {QStringLiteral("type"), type}},
-            [classGroup](const ApiReply &reply) {
+            [classGroup](const ApiResult &reply) {
                 ApiList<GroupMember> list;
                 const QJsonArray rows = reply.rows();
                 for (qsizetype i = 0; i < rows.size(); ++i) {

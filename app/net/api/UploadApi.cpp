@@ -13,7 +13,7 @@ ImageRequest *UploadApi::uploadImage(const ApiGuard &to, const QByteArray &bytes
                 done(ApiAnswer<QString>::failure(QStringLiteral("upload failed")));
                 return;
             }
-            const ApiReply reply(json);
+            const ApiResult reply(json);
             const QString address = reply.data().toString();
             done(reply.ok() && !address.isEmpty() ? ApiAnswer<QString>::success(address, reply)
                                                   : ApiAnswer<QString>::refusal(reply));

@@ -161,14 +161,14 @@ private slots:
     }
     void envelope() {
         QFETCH(QByteArray, json);
-        const ApiReply reply(QJsonDocument::fromJson(json).object());
+        const ApiResult reply(QJsonDocument::fromJson(json).object());
         QTEST(reply.ok(), "ok");
         QTEST(reply.msg(), "msg");
         QTEST(reply.total(), "total");
     }
 
     void pagedListTakesTotalFromRowsAndSkipsNoRow() {
-        const ApiReply reply(object(
+        const ApiResult reply(object(
             R"({"status":1,"rows":"25","data":[{"id":"3","title":7},null,{"dateline":"x"}]})"));
         const ApiList<Notice> list = ApiList<Notice>::pageOf(reply);
         QCOMPARE(list.total, 25);
@@ -179,7 +179,7 @@ private slots:
         QCOMPARE(list.items[1].id, 0); // null row: an empty record keeps the positions
         QCOMPARE(list.items[2].dateline, qint64(0));
         // data that is no list: no rows, and the count of an unpaged list is 0.
-        QCOMPARE(ApiList<Notice>::allOf(ApiReply(object(R"({"status":1,"data":{"id":1}})"))).total,
+        QCOMPARE(ApiList<Notice>::allOf(ApiResult(object(R"({"status":1,"data":{"id":1}})"))).total,
                  0);
     }
 

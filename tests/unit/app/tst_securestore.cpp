@@ -1,5 +1,6 @@
 #include "DebugLogCapture.h"
 #include "MemorySecureStore.h"
+#include "StoreFiles.h"
 #include "device/SecureStoreKeychain.h"
 #include "shell/AppContext.h"
 #include "shell/ShareObjectManager.h"
@@ -63,8 +64,7 @@ struct MemoryRun {
 };
 
 QByteArray plainStoreBytes() {
-    QFile f(ShareObjectManager::storePath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return storeFileBytes();
 }
 
 } // namespace
@@ -172,7 +172,7 @@ private slots:
         {
             MemoryRun run(dir.path(), secure);
             // Plant the value the way an earlier version did: straight in the plain file.
-            QFile f(ShareObjectManager::storePath());
+            QFile f(ShareObjectManager::legacyStorePath());
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("{\"format\":1,\"values\":{\"LoginPwd\":{\"t\":\"text\",\"v\":\"old-pass\"}}}");
         }

@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,23 +80,34 @@ private slots:
         QVERIFY(ShareObjectManager::read(QStringLiteral("LoginAuto")).isNull());
     }
 
+    // A damaged store, of either format, is kept aside whole and the store works again.
     void damagedFileReadsAsEmpty_data() {
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("not JSON") << QByteArray("\x00\xff not a store", 15);
-        QTest::newRow("cut short")
+        QTest::newRow("earlier format, not JSON")
+            << "Verrane-Assistant.json" << QByteArray("\x00\xff not a store", 15);
+        QTest::newRow("earlier format, cut short")
+            << "Verrane-Assistant.json"
             << QByteArray("{\"format\":1,\"values\":{\"LoginUser\":{\"t\":\"text\",\"v\":\"ab");
-        QTest::newRow("wrong shape") << QByteArray("[1,2,3]");
-        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("earlier format, wrong shape")
+            << "Verrane-Assistant.json" << QByteArray("[1,2,3]");
+        QTest::newRow("earlier format, empty") << "Verrane-Assistant.json" << QByteArray();
+        QTest::newRow("database, not a database")
+            << "Verrane-Assistant.sqlite" << QByteArray("\x00\xff not a store at all", 22);
+        QByteArray header("SQLite format 3");
+        header.append('\0');
+        QTest::newRow("database, cut short")
+            << "Verrane-Assistant.sqlite" << header + QByteArray(300, 'x');
     }
     void damagedFileReadsAsEmpty() {
+        QFETCH(QString, file);
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
-        const QString path = dir.path() + QStringLiteral("/Verrane-Assistant.json");
+        const QString path = dir.path() + QLatin1Char('/') + file;
         writeFile(path, bytes);
         DebugLogCapture log;
         {
             Run run(dir.path());
-            QCOMPARE(ShareObjectManager::storePath(), path);
             QVERIFY(ShareObjectManager::read(QStringLiteral("LoginUser")).isNull());
             QVERIFY(log.contains(QStringLiteral("local store damaged")));
             // What was there is kept aside, and the store works again.
@@ -117,16 +132,56 @@ private slots:
     void everyWriteIsCompleteOnDisk() {
         QTemporaryDir dir;
         Run run(dir.path());
+        // Read behind the store's back, as another process would: each write is committed
+        // when update() returns.
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
+        other.setDatabaseName(ShareObjectManager::storePath());
         for (int i = 0; i < 5; ++i) {
             ShareObjectManager::update(QStringLiteral("NotifyNum13800138000"), i);
-            // Read behind the store's back: the file itself is whole after each write,
-            // and no temporary file is left over.
-            QJsonParseError error{};
-            QJsonDocument::fromJson(fileBytes(ShareObjectManager::storePath()), &error);
-            QCOMPARE(error.error, QJsonParseError::NoError);
-            QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-                     QStringList{QStringLiteral("Verrane-Assistant.json")});
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("SELECT value FROM entries WHERE key = 'NotifyNum13800138000'"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), i);
+            q.finish();
+            other.close();
         }
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+    }
+
+    // A store of the earlier format (one JSON file) is taken in at the first start, types
+    // and all, and kept aside; the chat history map becomes one row per conversation at
+    // its first change and reads back the same.
+    void earlierStoreIsMigrated() {
+        QTemporaryDir dir;
+        writeFile(
+            dir.path() + QStringLiteral("/Verrane-Assistant.json"),
+            "{\"format\":1,\"values\":{\"LoginUser\":{\"t\":\"text\",\"v\":\"teacher1\"},"
+            "\"LoginAuto\":{\"t\":\"bool\",\"v\":true},\"NotifyNum1\":{\"t\":\"int\",\"v\":\"7\"},"
+            "\"ChatMessageUser1\":{\"t\":\"text\",\"v\":\"{\\\"a\\\":[1],\\\"b\\\":[2]}\"}}}");
+        {
+            Run run(dir.path());
+            QCOMPARE(ShareObjectManager::read(QStringLiteral("LoginUser")), QVariant("teacher1"));
+            QCOMPARE(ShareObjectManager::read(QStringLiteral("LoginAuto")), QVariant(true));
+            QCOMPARE(ShareObjectManager::read(QStringLiteral("NotifyNum1")), QVariant(7));
+            QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/Verrane-Assistant.json")));
+            ShareObjectManager::updateMember(QStringLiteral("ChatMessageUser1"), "c",
+                                             QJsonArray{3});
+        }
+        Run again(dir.path());
+        QCOMPARE(ShareObjectManager::read(QStringLiteral("LoginUser")), QVariant("teacher1"));
+        const QJsonObject history =
+            ShareObjectManager::readObject(QStringLiteral("ChatMessageUser1"));
+        QCOMPARE(history,
+                 (QJsonObject{{"a", QJsonArray{1}}, {"b", QJsonArray{2}}, {"c", QJsonArray{3}}}));
+        QCOMPARE(
+            QJsonDocument::fromJson(
+                ShareObjectManager::read(QStringLiteral("ChatMessageUser1")).toString().toUtf8())
+                .object(),
+            history);
+        ShareObjectManager::updateMember(QStringLiteral("ChatMessageUser1"), "a", QJsonValue());
+        QVERIFY(!ShareObjectManager::readObject(QStringLiteral("ChatMessageUser1")).contains("a"));
     }
 
     void unwritableProfileFolderKeepsTheRun() {

@@ -6,10 +6,10 @@
 #include <QString>
 
 // The platform's answer envelope: {status, msg, data, rows}. Read here and nowhere else.
-class ApiReply {
+class ApiResult {
 public:
-    ApiReply() = default;
-    explicit ApiReply(QJsonObject json) : m_json(std::move(json)) {}
+    ApiResult() = default;
+    explicit ApiResult(QJsonObject json) : m_json(std::move(json)) {}
 
     // status 1 (as a number or as text): the action succeeded.
     bool ok() const;

@@ -1,15 +1,15 @@
-#include "ApiReply.h"
+#include "ApiResult.h"
 
 #include "shell/JsonFields.h"
 
-bool ApiReply::ok() const {
+bool ApiResult::ok() const {
     return JsonFields::integer(m_json, "status") == 1;
 }
 
-QString ApiReply::msg() const {
+QString ApiResult::msg() const {
     return JsonFields::text(m_json, "msg");
 }
 
-int ApiReply::total() const {
+int ApiResult::total() const {
     return qMax(0, JsonFields::integer(m_json, "rows"));
 }
