@@ -5,6 +5,8 @@
 #include "MiViewAdapter.h"
 #include "ToolkitLog.h"
 
+#include <QHash>
+
 MiListView::MiListView(double w, double h, bool showPage, QGraphicsItem *parent)
     : MiScrollView(w, h, parent), _showPage(showPage) {
     if (!_showPage)
@@ -84,22 +86,85 @@ void MiListView::setData(const QJsonArray &data) {
     setOrginY();
 }
 
+void MiListView::release(MiViewAdapter *cell) {
+    cell->clickFunc = nullptr;
+    cell->innerItemClick = nullptr;
+    cell->used = false;
+    removeContent(cell);
+}
+
+void MiListView::updateData(const QJsonArray &data, const KeyFunc &key) {
+    // The rows shown now, by the key of what they show.
+    QHash<QString, QList<MiViewAdapter *>> byKey;
+    for (auto it = _cells.cbegin(); it != _cells.cend(); ++it)
+        byKey[key(_data.at(it.key()).toObject())].append(it.value());
+    QHash<MiViewAdapter *, QJsonValue> shown;
+    for (auto it = _cells.cbegin(); it != _cells.cend(); ++it)
+        shown.insert(it.value(), _data.at(it.key()));
+
+    if (_showPage)
+        takePageUI();
+    _data = data;
+    QMap<int, MiViewAdapter *> cells;
+    std::vector<MiViewAdapter *> fresh;
+    for (int position = 0; position < data.size(); ++position) {
+        auto match = byKey.find(key(data.at(position).toObject()));
+        MiViewAdapter *cell = nullptr;
+        if (match != byKey.end() && !match->isEmpty())
+            cell = match->takeFirst();
+        cells.insert(position, cell);
+    }
+    // What is left over goes back to the pool before new rows are taken from it.
+    for (const QList<MiViewAdapter *> &rest : std::as_const(byKey))
+        for (MiViewAdapter *cell : rest)
+            release(cell);
+
+    qreal y = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const int position = it.key();
+        MiViewAdapter *cell = it.value();
+        const bool reused = cell != nullptr;
+        if (!reused) {
+            cell = takeCell();
+            if (!cell)
+                break;
+            it.value() = cell;
+            cell->clickFunc = [this](MiEvent &e) { onCellClick(e); };
+            cell->innerItemClick = innerItemClickFunc;
+            pane()->addChildItem(cell);
+        }
+        cell->setData(_data);
+        if (!reused || shown.value(cell) != data.at(position))
+            cell->setView(position);
+        const QString name = QStringLiteral("cell_%1").arg(position);
+        if (cell->name() != name)
+            cell->setName(name);
+        cell->setY(y);
+        y += cell->height();
+    }
+    cells.removeIf([](const auto &entry) { return entry.value() == nullptr; });
+    _cells = std::move(cells);
+    resetContentHeight(y);
+    if (_showPage)
+        placePageUI();
+    setOrginY();
+}
+
 void MiListView::removeAll() {
-    const qsizetype n = _cells.size();
-    for (qsizetype i = 0; i < n; ++i)
-        remove(0);
-    _data = QJsonArray();
+    for (MiViewAdapter *cell : std::as_const(_cells))
+        release(cell);
     _cells.clear();
+    _data = QJsonArray();
+    if (_showPage && _pageUI->parentItem() == pane())
+        removeContent(_pageUI);
+    resetContentHeight(0);
 }
 
 void MiListView::remove(int position) {
     MiViewAdapter *cell = _cells.value(position);
     if (!cell)
         return;
-    cell->clickFunc = nullptr;
-    cell->innerItemClick = nullptr;
-    cell->used = false;
-    removeContent(cell);
+    release(cell);
     _cells.remove(position);
 
     QMap<int, MiViewAdapter *> renumbered;

@@ -45,6 +45,11 @@ public:
 
     // Adds rows for the records after those already shown and scrolls to the top.
     void setData(const QJsonArray &data);
+    // Shows data in place of what is shown, for a list redrawn often (the message feed): a
+    // record keeps the row that showed the record of the same key, a row is drawn again only
+    // when its record changed, and the others just move. Scrolls to the top, as setData does.
+    using KeyFunc = std::function<QString(const QJsonObject &record)>;
+    void updateData(const QJsonArray &data, const KeyFunc &key);
     // Removes every row; the rows go back to the pool.
     void removeAll();
     // Removes one row and renumbers the rest; the data array stays as it is.
@@ -75,6 +80,7 @@ public:
 
 private:
     MiViewAdapter *takeCell();
+    void release(MiViewAdapter *cell);
     void onCellClick(MiEvent &e);
     void onPrevPage(MiEvent &e);
     void onNextPage(MiEvent &e);

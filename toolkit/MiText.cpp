@@ -13,6 +13,9 @@ MiText::MiText(const QString &t, double size, int color, QGraphicsItem *parent)
     setAcceptedMouseButtons(Qt::NoButton);
     setAcceptHoverEvents(false);
     setTextInteractionFlags(Qt::NoTextInteraction);
+    // Laid-out text is costly to draw and rarely changes: drawn once into a pixmap at the
+    // device's resolution, which moving the label (scrolling) does not spoil.
+    setCacheMode(QGraphicsItem::DeviceCoordinateCache);
     document()->setDocumentMargin(0);
     _textFormat.font = ToolkitContext::require().fontFamily();
     _textFormat.size = Mi::calW(size);

@@ -71,6 +71,12 @@ QRectF MiUI::paintedRect() const {
     return QRectF(0, 0, m_painted.w, m_painted.h);
 }
 
+QRectF MiUI::opaqueBox() const {
+    if (m_painted.bg < 0 || m_painted.alpha < 1 || m_painted.ellipse > 0)
+        return {};
+    return paintedRect();
+}
+
 QRectF MiUI::boundingRect() const {
     if (!paintsSomething())
         return {};
@@ -97,6 +103,31 @@ QPainterPath MiUI::shape() const {
 void MiUI::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
     if (!paintsSomething())
         return;
+    // An invisible fill (a tap target) still counts as painted for hits, but draws nothing:
+    // blending a transparent colour over a whole scroll window each frame is pure cost.
+    const bool fills = m_painted.bg >= 0 && m_painted.alpha > 0;
+    if (!fills && m_painted.border < 0)
+        return;
+    const QRectF box = paintedRect();
+    if (m_painted.ellipse <= 0) {
+        // A square box: filled rectangles, the raster engine's fast path. A stroked,
+        // smoothed rectangle costs several times as much, and boxes are most of a list's
+        // pixels. The border is centred on the box's edge, as a pen would draw it.
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        if (fills)
+            painter->fillRect(box, rgb(m_painted.bg, m_painted.alpha));
+        if (m_painted.border >= 0) {
+            const qreal t = qMax(1, m_painted.thickness);
+            const QRectF outer = box.adjusted(-t / 2, -t / 2, t / 2, t / 2);
+            const QRectF inner = box.adjusted(t / 2, t / 2, -t / 2, -t / 2);
+            const QColor line = rgb(m_painted.border);
+            painter->fillRect(QRectF(outer.left(), outer.top(), outer.width(), t), line);
+            painter->fillRect(QRectF(outer.left(), inner.bottom(), outer.width(), t), line);
+            painter->fillRect(QRectF(outer.left(), inner.top(), t, inner.height()), line);
+            painter->fillRect(QRectF(inner.right(), inner.top(), t, inner.height()), line);
+        }
+        return;
+    }
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_painted.border >= 0) {
         QPen pen(rgb(m_painted.border), m_painted.thickness);
@@ -105,12 +136,8 @@ void MiUI::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
     } else {
         painter->setPen(Qt::NoPen);
     }
-    painter->setBrush(m_painted.bg >= 0 ? QBrush(rgb(m_painted.bg, m_painted.alpha))
-                                        : QBrush(Qt::NoBrush));
-    if (m_painted.ellipse > 0)
-        painter->drawRoundedRect(paintedRect(), m_painted.ellipse / 2, m_painted.ellipse / 2);
-    else
-        painter->drawRect(paintedRect());
+    painter->setBrush(fills ? QBrush(rgb(m_painted.bg, m_painted.alpha)) : QBrush(Qt::NoBrush));
+    painter->drawRoundedRect(box, m_painted.ellipse / 2, m_painted.ellipse / 2);
 }
 
 MiUI *MiUI::addUI(double w, double h, int bgColor, int borderColor, int borderThickness,

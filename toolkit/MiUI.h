@@ -44,6 +44,12 @@ public:
     qreal bgAlpha() const { return _bgAlpha; }
     // Whether anything is painted now (and so whether the element takes pointer events).
     bool paintsSomething() const { return m_painted.bg >= 0 || m_painted.border >= 0; }
+    // The local rectangle every pixel of which this element paints in an opaque colour
+    // (empty when there is none): what lies under it need not be drawn.
+    QRectF opaqueBox() const;
+
+    enum { Type = UserType + 1 };
+    int type() const override { return Type; }
 
     QString name() const { return objectName(); }
     void setName(const QString &name) { setObjectName(name); }

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // Items that never take a tap themselves, nor through their children.
@@ -48,6 +49,9 @@ MiUI *nearestElement(QGraphicsItem *item) {
 
 Stage::Stage(QWidget *parent) : QGraphicsView(parent) {
     m_scene = new QGraphicsScene(this);
+    // Scrolling moves whole panes of items every frame; keeping a spatial index of them up to
+    // date costs more than the lookups it would save.
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_root = new QGraphicsRectItem();
     static_cast<QGraphicsRectItem *>(m_root)->setPen(Qt::NoPen);
     m_scene->addItem(m_root);
@@ -60,6 +64,10 @@ Stage::Stage(QWidget *parent) : QGraphicsView(parent) {
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                    QPainter::TextAntialiasing);
     setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    // The scene's white background covers every pixel it repaints: the viewport need not fill
+    // the region first, nor the backing store clear it.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     ToolkitContext &ctx = ToolkitContext::require();
     ctx.setStage(this);
     setStageSize(ctx.metrics().stageWidth, ctx.metrics().stageHeight);
@@ -202,6 +210,48 @@ void Stage::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         routeRelease(event->position());
     QGraphicsView::mouseReleaseEvent(event);
+}
+
+namespace {
+// Takes from uncovered what the opaque boxes of visible, fully opaque elements under item
+// (within clip, scene coordinates) will paint over.
+void takeOpaque(const QGraphicsItem *item, const QRectF &clip, QRegion &uncovered) {
+    for (const QGraphicsItem *child : item->childItems()) {
+        if (!child->isVisible() || child->opacity() < 1)
+            continue;
+        const QTransform toScene = child->sceneTransform();
+        if (toScene.type() > QTransform::TxTranslate)
+            continue;
+        QRectF childClip = clip;
+        if (child->flags() & QGraphicsItem::ItemClipsChildrenToShape)
+            childClip &= toScene.mapRect(child->boundingRect());
+        if (childClip.isEmpty())
+            continue;
+        if (child->type() == MiUI::Type) {
+            const QRectF box =
+                toScene.mapRect(static_cast<const MiUI *>(child)->opaqueBox()) & childClip;
+            // Whole pixels inside the box only.
+            const QPoint from(int(std::ceil(box.left())), int(std::ceil(box.top())));
+            const QPoint to(int(std::floor(box.right())) - 1, int(std::floor(box.bottom())) - 1);
+            if (!box.isEmpty() && to.x() >= from.x() && to.y() >= from.y())
+                uncovered -= QRect(from, to);
+            if (uncovered.isEmpty())
+                return;
+        }
+        takeOpaque(child, childClip, uncovered);
+        if (uncovered.isEmpty())
+            return;
+    }
+}
+} // namespace
+
+void Stage::drawBackground(QPainter *painter, const QRectF &rect) {
+    // Screens and list rows are opaque boxes: filling the background under them first would
+    // write every pixel of a frame twice.
+    QRegion uncovered(rect.toAlignedRect());
+    takeOpaque(m_root, rect, uncovered);
+    for (const QRect &r : uncovered)
+        painter->fillRect(r, m_scene->backgroundBrush());
 }
 
 void Stage::wheelEvent(QWheelEvent *event) {

@@ -76,6 +76,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    // White, but only where no opaque box will be painted over it.
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
     void routePress(const QPointF &pos);

@@ -69,9 +69,22 @@ void MessageFragment::init() {
 }
 
 void MessageFragment::bind() {
-    _list->removeAll();
-    _list->setData(
-        buildRows(_pushItems, DataManager::ChatMessageUser(), DataManager::ChatMessageGroup()));
+    // Rows keep their conversation: a new message redraws one row and moves the others.
+    _list->updateData(
+        buildRows(_pushItems, DataManager::ChatMessageUser(), DataManager::ChatMessageGroup()),
+        &MessageFragment::rowKey);
+}
+
+QString MessageFragment::rowKey(const QJsonObject &row) {
+    const QString type = row.value("type").toString();
+    const QJsonObject obj = row.value("obj").toObject();
+    if (type == "chatuser") {
+        const bool mine = obj.value("IsMy").toBool();
+        return type + obj.value(mine ? "ReceiverCode" : "SenderCode").toString();
+    }
+    if (type == "chatgroup")
+        return type + JsonFields::text(obj, "Group");
+    return type + JsonFields::text(row, "id");
 }
 
 QJsonArray MessageFragment::buildRows(const QJsonArray &pushItems,

@@ -33,6 +33,8 @@ public:
                                 const DataManager::Conversations &groups);
     // What a tap on the row opens.
     static ScreenLink rowLink(const QJsonObject &row);
+    // What a row stands for (a pushed item, a conversation), across redraws.
+    static QString rowKey(const QJsonObject &row);
 
     const QJsonArray &pushItems() const { return _pushItems; }
     MiListView *listView() const { return _list; }

@@ -1,5 +1,7 @@
 // Cost of the two tab pages on the UI thread: one received message filed and the feed
-// redrawn with a long chat history, and the contact directory built for a large school.
+// redrawn (and painted) with a long chat history, an offline list of 1,000 messages filed
+// after a log-in, one write to the local store, and the contact directory built for a large
+// school.
 #include "MemorySecureStore.h"
 #include "contacts/PhoneUI.h"
 #include "messages/MessageFragment.h"
@@ -10,7 +12,13 @@
 #include "shell/Session.h"
 #include "shell/ShareObjectManager.h"
 
+#include "net/ChatEvents.h"
+#include "toolkit/MiListView.h"
+#include "toolkit/Stage.h"
+
 #include <QApplication>
+#include <QGraphicsScene>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -42,6 +50,34 @@ struct FeedWorld {
         Session::current().setLoginUser(
             LoginUser::fromJson(QJsonObject{{"user", "teacher1"}, {"mobile", "13800000001"}}));
     }
+    // Full histories: 20 messages in each conversation, all stored.
+    void fill(int conversations) {
+        const DataManager::Batch together;
+        for (int c = 0; c < conversations; ++c)
+            for (int i = 0; i < DataManager::MaxMessages; ++i)
+                DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
+                                                received(c, 1700000000 + c * 100 + i));
+    }
+};
+
+// The feed page on the stage, painted as the view paints the window: every pixel of the
+// page, with the stage's render hints.
+struct ShownFeed {
+    MessageFragment feed;
+    QImage frame{540, int(Global::calH(0.83)), QImage::Format_ARGB32_Premultiplied};
+    ShownFeed() {
+        Global::stage()->putOnTop(&feed);
+        feed.bind();
+    }
+    ~ShownFeed() { Stage::removeFromDisplay(&feed); }
+    void paint() {
+        QPainter painter(&frame);
+        painter.setRenderHints(Global::stage()->renderHints());
+        const QRectF area = feed.mapRectToScene(QRectF(0, 0, frame.width(), frame.height()));
+        Global::stage()->stageScene()->render(&painter, QRectF(frame.rect()), area);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
 };
 
 } // namespace
@@ -49,20 +85,18 @@ struct FeedWorld {
 static void BM_FileMessageAndRedrawFeed(benchmark::State &state) {
     FeedWorld session;
     const int conversations = int(state.range(0));
-    for (int c = 0; c < conversations; ++c)
-        for (int i = 0; i < DataManager::MaxMessages; ++i)
-            DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
-                                            received(c, 1700000000 + c * 100 + i));
-    MessageFragment feed;
-    feed.bind();
+    session.fill(conversations);
+    ShownFeed shown;
     ChatCommand command;
     qint64 time = 1800000000;
     int n = 0;
-    for (auto _ : state)
+    for (auto _ : state) {
         command.processServerCMD(
             QVariantMap{{"CommandName", "COMMAND_MESSAGE"},
                         {"Body", received(n++ % conversations, ++time).toVariantMap()}});
-    state.SetLabel(std::to_string(feed.pushItems().size() + conversations + 1) + " rows");
+        shown.paint();
+    }
+    state.SetLabel(std::to_string(shown.feed.listView()->cells().size()) + " rows");
 }
 BENCHMARK(BM_FileMessageAndRedrawFeed)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -72,11 +106,94 @@ static void BM_RedrawFeed(benchmark::State &state) {
     for (int c = 0; c < conversations; ++c)
         DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
                                         received(c, 1700000000 + c));
-    MessageFragment feed;
-    for (auto _ : state)
-        feed.bind();
+    ShownFeed shown;
+    for (auto _ : state) {
+        shown.feed.bind();
+        shown.paint();
+    }
 }
 BENCHMARK(BM_RedrawFeed)->Arg(100)->Unit(benchmark::kMillisecond);
+
+static void BM_TmpBindOnly(benchmark::State &state) {
+    FeedWorld session;
+    for (int c = 0; c < 100; ++c)
+        DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
+                                        received(c, 1700000000 + c));
+    ShownFeed shown;
+    for (auto _ : state)
+        shown.feed.bind();
+}
+BENCHMARK(BM_TmpBindOnly)->Unit(benchmark::kMillisecond);
+static void BM_TmpBuildRows(benchmark::State &state) {
+    FeedWorld session;
+    for (int c = 0; c < 100; ++c)
+        DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
+                                        received(c, 1700000000 + c));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MessageFragment::buildRows({}, DataManager::ChatMessageUser(),
+                                                            DataManager::ChatMessageGroup()));
+}
+BENCHMARK(BM_TmpBuildRows)->Unit(benchmark::kMillisecond);
+static void BM_TmpPaintOnly(benchmark::State &state) {
+    FeedWorld session;
+    for (int c = 0; c < 100; ++c)
+        DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
+                                        received(c, 1700000000 + c));
+    ShownFeed shown;
+    for (auto _ : state)
+        shown.paint();
+}
+BENCHMARK(BM_TmpPaintOnly)->Unit(benchmark::kMillisecond);
+
+// The list of kept messages that arrives after a log-in: 1,000 records over the stored
+// conversations, filed, written and the feed redrawn (once) and painted.
+static void BM_FileOfflineList(benchmark::State &state) {
+    const int conversations = int(state.range(0));
+    QVariantList list;
+    for (int i = 0; i < 1000; ++i)
+        list << received(i % conversations, 1800000000 + i).toVariantMap();
+    const QVariantMap frame{{"ActionCode", 1}, {"Body", list}};
+    int redraws = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            FeedWorld session;
+            session.fill(conversations);
+            ShownFeed shown;
+            QObject counter;
+            QObject::connect(&ChatEvents::instance(), &ChatEvents::historyChanged, &counter,
+                             [&redraws] { ++redraws; });
+            redraws = 0;
+            ChatCommand command;
+            state.ResumeTiming();
+            command.processServerCMD(frame);
+            shown.paint();
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["feed redraws"] = redraws;
+}
+BENCHMARK(BM_FileOfflineList)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One write to the local store with full histories stored: a setting, and one conversation.
+static void BM_StoreWrite(benchmark::State &state) {
+    FeedWorld session;
+    session.fill(int(state.range(0)));
+    int i = 0;
+    for (auto _ : state)
+        ShareObjectManager::update(QStringLiteral("NotifyNum13800000001"), ++i);
+}
+BENCHMARK(BM_StoreWrite)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+static void BM_StoreWriteConversation(benchmark::State &state) {
+    FeedWorld session;
+    session.fill(int(state.range(0)));
+    qint64 time = 1800000000;
+    for (auto _ : state)
+        DataManager::addChatMessageUser(QStringLiteral("user0"), received(0, ++time));
+}
+BENCHMARK(BM_StoreWriteConversation)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 static void BM_BuildDirectory(benchmark::State &state) {
     FeedWorld session;
@@ -101,6 +218,7 @@ BENCHMARK(BM_BuildDirectory)->Arg(500)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

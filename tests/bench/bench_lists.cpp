@@ -1,6 +1,7 @@
 // Costs of the scroll view and the paged list: one coasting frame over a short list and over
-// content fifty screens tall (it should not grow with the content), with and without drawing
-// the window, and refilling a 10-row page from the row pool.
+// content fifty screens tall (it should not grow with the content), without painting and with
+// the view's own repaint of what changed (its render hints, at two phone sizes), and refilling
+// a 10-row page from the row pool.
 #include "toolkit/FrameSource.h"
 #include "toolkit/MiListView.h"
 #include "toolkit/MiText.h"
@@ -44,14 +45,25 @@ QJsonArray records(int n) {
     return list;
 }
 
+// Counts the view's paints, so that a frame is known to have painted what it changed.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 struct Bench {
-    ToolkitContext ctx{540, 960};
+    ToolkitContext ctx;
     std::unique_ptr<Stage> stage;
     MiListView *list = nullptr;
     qint64 clock = 0;
     bool up = true;
 
-    explicit Bench(int rows, double windowHeight = 0.5) {
+    explicit Bench(int rows, double windowHeight = 0.5, int width = 540, int height = 960)
+        : ctx(width, height) {
         ctx.frames()->setManual(true);
         ctx.setClock([this] { return clock; });
         stage = std::make_unique<Stage>();
@@ -67,8 +79,9 @@ struct Bench {
             up = true;
         else if (list->scrollY() <= list->height() - list->contentHeight())
             up = false;
-        const QPointF from(270, up ? 400 : 100);
-        const QPointF to(270, up ? 100 : 400);
+        const qreal h = ctx.metrics().stageHeight;
+        const QPointF from(ctx.metrics().stageWidth / 2.0, (up ? 400 : 100) * h / 960);
+        const QPointF to(ctx.metrics().stageWidth / 2.0, (up ? 100 : 400) * h / 960);
         stage->press(from);
         stage->move(to);
         ctx.frames()->step();
@@ -77,36 +90,54 @@ struct Bench {
     }
 };
 
+// One frame of a coast: the pane moves, and (paint) the view repaints what changed, as it
+// does on screen, with the stage's render hints. Args: rows, screen width, screen height.
 void coast(benchmark::State &state, bool paint) {
     // 10 rows of a tenth of the screen, or 500 rows: fifty screens.
-    Bench b(int(state.range(0)));
-    QImage frame(540, 960, QImage::Format_ARGB32_Premultiplied);
+    const int width = state.range(1) ? int(state.range(1)) : 540;
+    const int height = state.range(2) ? int(state.range(2)) : 960;
+    Bench b(int(state.range(0)), 0.5, width, height);
+    PaintCounter counter;
+    b.stage->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents(); // the first full paint
+    int frames = 0;
+    const int paintsBefore = counter.paints;
     for (auto _ : state) {
         if (!b.list->isActive() || b.list->speedY() == 0) {
             state.PauseTiming();
             while (b.ctx.frames()->step()) // let the fade of the last coast end
                 b.clock += 100;
             b.fling();
+            QCoreApplication::processEvents();
             state.ResumeTiming();
         }
         b.ctx.frames()->step();
-        if (paint) {
-            QPainter painter(&frame);
-            b.stage->stageScene()->render(&painter, QRectF(0, 0, 540, 960), QRectF(0, 0, 540, 960));
-        }
+        if (paint)
+            QCoreApplication::processEvents(); // the view paints the changed region
+        ++frames;
         benchmark::DoNotOptimize(b.list->scrollY());
     }
+    if (paint)
+        state.counters["paints per frame"] = double(counter.paints - paintsBefore) / frames;
 }
 
 void BM_CoastFrame(benchmark::State &state) {
     coast(state, false);
 }
-BENCHMARK(BM_CoastFrame)->Arg(10)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoastFrame)
+    ->Args({10, 540, 960})
+    ->Args({500, 540, 960})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CoastFramePainted(benchmark::State &state) {
     coast(state, true);
 }
-BENCHMARK(BM_CoastFramePainted)->Arg(10)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CoastFramePainted)
+    ->Args({10, 540, 960})
+    ->Args({500, 540, 960})
+    ->Args({10, 1080, 1920})
+    ->Args({500, 1080, 1920})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RefillPage(benchmark::State &state) {
     Bench b(10);

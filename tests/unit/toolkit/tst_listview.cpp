@@ -267,6 +267,56 @@ private slots:
         QVERIFY(messages.isEmpty());
         QCOMPARE(list->pageIndex, 1);
     }
+
+    // A keyed refresh keeps each record's row, draws again only what changed, and adds and
+    // returns rows as the list grows and shrinks; taps still name the new positions.
+    void keyedUpdateRedrawsOnlyWhatChanged() {
+        MiListView *list = makeList();
+        auto key = [](const QJsonObject &r) {
+            return r.value(QStringLiteral("title")).toString().left(4);
+        };
+        auto rec = [](const QString &title) {
+            return QJsonObject{{QStringLiteral("title"), title}};
+        };
+        list->updateData(QJsonArray{rec("aaaa1"), rec("bbbb1"), rec("cccc1")}, key);
+        QCOMPARE(list->cells().size(), 3);
+        auto *a = static_cast<TitleViewAdapter *>(list->cellAt(0));
+        auto *b = static_cast<TitleViewAdapter *>(list->cellAt(1));
+        auto *c = static_cast<TitleViewAdapter *>(list->cellAt(2));
+        for (auto *row : {a, b, c})
+            row->shownPosition = -1; // what is drawn from here on
+
+        // c has a new message and moves to the top; a and b move down unchanged.
+        list->updateData(QJsonArray{rec("cccc2"), rec("aaaa1"), rec("bbbb1")}, key);
+        QCOMPARE(list->cellAt(0), c);
+        QCOMPARE(list->cellAt(1), a);
+        QCOMPARE(list->cellAt(2), b);
+        QCOMPARE(c->shownPosition, 0);
+        QCOMPARE(c->title->text(), QStringLiteral("cccc2"));
+        QCOMPARE(a->shownPosition, -1);
+        QCOMPARE(b->shownPosition, -1);
+        QCOMPARE(a->name(), QStringLiteral("cell_1"));
+        QCOMPARE(a->y(), a->height());
+        QCOMPARE(list->contentHeight(), 3 * a->height());
+
+        // Growing takes a row from the pool; shrinking returns the ones left over.
+        list->updateData(QJsonArray{rec("dddd1"), rec("cccc2"), rec("aaaa1"), rec("bbbb1")}, key);
+        QCOMPARE(list->cells().size(), 4);
+        QCOMPARE(list->cellAt(1), c);
+        list->updateData(QJsonArray{rec("bbbb1")}, key);
+        QCOMPARE(list->cells().size(), 1);
+        QCOMPARE(list->cellAt(0), b);
+        QCOMPARE(list->contentHeight(), b->height());
+        for (MiViewAdapter *row : list->pool())
+            QCOMPARE(row->used, row == b);
+
+        int tapped = -1;
+        list->itemClickFunc = [&](int position) { tapped = position; };
+        list->updateData(QJsonArray{rec("eeee1"), rec("bbbb1")}, key);
+        f.stage->tap(centreOf(list->cellAt(1)));
+        QCOMPARE(tapped, 1);
+        QCOMPARE(list->cellAt(1), b);
+    }
 };
 
 QTEST_MAIN(TestListView)
