@@ -1,4 +1,6 @@
 #include "AppScreens.h"
+#include <QDebug>
+#include <QElapsedTimer>
 
 #include "account/LoginActivity.h"
 #include "chat/ChatActivity.h"
@@ -24,20 +26,65 @@ void AppScreens::createDialogs() {
     // In this order: GenderSelectDialog, SchoolYearDialog, OtherConcatDialog,
     // AskForLeaveTypeDialog, SelectClassPhotoDialog, ImageBrowseDialog, SelectCalendarDialog,
     // SelectClassDialog, SelectPhotoToDialog, NewVersionDialog; each as it is built.
-    Global::registerDialog(new GenderSelectDialog());
-    Global::registerDialog(new SchoolYearDialog());
-    Global::registerDialog(new OtherConcatDialog());
-    Global::registerDialog(new AskForLeaveTypeDialog());
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerDialog(new GenderSelectDialog());
+        qWarning() << "GenderSelectDialog" << t.nsecsElapsed() / 1000;
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerDialog(new SchoolYearDialog());
+        qWarning() << "SchoolYearDialog" << t.nsecsElapsed() / 1000;
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerDialog(new OtherConcatDialog());
+        qWarning() << "OtherConcatDialog" << t.nsecsElapsed() / 1000;
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerDialog(new AskForLeaveTypeDialog());
+        qWarning() << "AskForLeaveTypeDialog" << t.nsecsElapsed() / 1000;
+    }
     // SelectClassPhotoDialog
-    Global::registerDialog(new ImageBrowseDialog());
-    Global::registerDialog(new SelectCalendarDialog());
-    Global::registerDialog(new SelectClassDialog());
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerDialog(new ImageBrowseDialog());
+        qWarning() << "ImageBrowseDialog" << t.nsecsElapsed() / 1000;
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerDialog(new SelectCalendarDialog());
+        qWarning() << "SelectCalendarDialog" << t.nsecsElapsed() / 1000;
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerDialog(new SelectClassDialog());
+        qWarning() << "SelectClassDialog" << t.nsecsElapsed() / 1000;
+    }
     // SelectPhotoToDialog, NewVersionDialog
 }
 
 void AppScreens::createActivities() {
-    Global::registerActivity(new LoginActivity());
-    Global::registerActivity(new MainActivity());
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerActivity(new LoginActivity());
+        qWarning() << "LoginActivity" << t.nsecsElapsed() / 1000;
+    }
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerActivity(new MainActivity());
+        qWarning() << "MainActivity" << t.nsecsElapsed() / 1000;
+    }
     // Then, in this order, each as it is built: WebViewActivity,
     // SettingActivity, EditPwdStep1Activity, EditPwdStep2Activity, EditPwdStep3Activity,
     // AttendanceActivity, MemoActivity, AddMemoActivity, PhoneActivity, SelectPhoneActivity,
@@ -50,6 +97,11 @@ void AppScreens::createActivities() {
     // AddClassPhotoActivity, MyLessonActivity, GroupActivity, NewFriendActivity,
     // NewFriendAdd1Activity, NewFriendAdd2Activity, NewFriendAcceptActivity,
     // GroupDetailActivity, AddGroupActivity,
-    Global::registerActivity(new ChatActivity());
+    {
+        QElapsedTimer t;
+        t.start();
+        Global::registerActivity(new ChatActivity());
+        qWarning() << "ChatActivity" << t.nsecsElapsed() / 1000;
+    }
     // FriendInfoActivity, SelectFriendActivity, CardInfoActivity.
 }

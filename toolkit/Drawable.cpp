@@ -1,5 +1,6 @@
 #include "Drawable.h"
 
+#include "ToolkitContext.h"
 #include "ToolkitLog.h"
 
 #include <QFile>
@@ -30,6 +31,21 @@ QImage Drawable::renderSvg(const QString &path, QSize sizeHint) {
 }
 
 QImage Drawable::create(const QString &name, QSize sizeHint) {
+    ToolkitContext *ctx = ToolkitContext::current();
+    if (!ctx)
+        return render(name, sizeHint);
+    const QString key = name + QLatin1Char('@') + QString::number(sizeHint.width()) +
+                        QLatin1Char('x') + QString::number(sizeHint.height());
+    QHash<QString, QImage> &cache = ctx->drawableCache();
+    const auto found = cache.constFind(key);
+    if (found != cache.cend())
+        return *found;
+    QImage image = render(name, sizeHint);
+    cache.insert(key, image);
+    return image;
+}
+
+QImage Drawable::render(const QString &name, QSize sizeHint) {
     const QString svg = resourcePath(name, QStringLiteral(".svg"));
     if (QFile::exists(svg))
         return renderSvg(svg, sizeHint);
@@ -46,10 +62,19 @@ QImage Drawable::create(const QString &name, QSize sizeHint) {
 }
 
 QSize Drawable::naturalSize(const QString &name) {
+    ToolkitContext *ctx = ToolkitContext::current();
+    if (ctx) {
+        const auto found = ctx->drawableSizes().constFind(name);
+        if (found != ctx->drawableSizes().cend())
+            return *found;
+    }
     const QString svg = resourcePath(name, QStringLiteral(".svg"));
-    if (QFile::exists(svg))
-        return QSvgRenderer(svg).defaultSize();
-    return QImageReader(resourcePath(name, QStringLiteral(".png"))).size();
+    const QSize size = QFile::exists(svg)
+                           ? QSvgRenderer(svg).defaultSize()
+                           : QImageReader(resourcePath(name, QStringLiteral(".png"))).size();
+    if (ctx)
+        ctx->drawableSizes().insert(name, size);
+    return size;
 }
 
 bool Drawable::exists(const QString &name) {

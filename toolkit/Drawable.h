@@ -5,8 +5,8 @@
 #include <QString>
 
 // The fixed pictures compiled in under ":/drawable/<name>.svg" (or ".png"). SVGs are rendered
-// at the size asked for, so they stay sharp; every call gives a new picture. A missing
-// picture gives a null image and one debug line.
+// at the size asked for, so they stay sharp, once per size: later calls share that picture
+// (within the toolkit context). A missing picture gives a null image and one debug line.
 class Drawable {
 public:
     // sizeHint empty: the picture's own size.
@@ -18,4 +18,7 @@ public:
     // Renders an SVG file or resource; used by create() and by tests with their own files.
     static QImage renderSvg(const QString &path, QSize sizeHint = {});
     static QString resourcePath(const QString &name, const QString &suffix);
+
+private:
+    static QImage render(const QString &name, QSize sizeHint);
 };

@@ -25,16 +25,22 @@ public:
 
     int scaleType() const { return _scaleType; }
     void setScaleType(int type) { _scaleType = type; }
-    QImage image() const { return m_shown; }
-    bool hasImage() const { return !m_shown.isNull(); }
+    QImage image() const;
+    bool hasImage() const;
 
     // Scaled pixel size of a picture for a box, products truncated to whole pixels.
     static QSize scaledSize(int scaleType, QSizeF box, QSizeF picture);
 
 private:
+    class Picture;
     void show(QImage scaled);
+    // Renders a fixed picture set by setDrawable when it is first needed (painted or read).
+    void render() const;
 
-    QGraphicsPixmapItem *_bitmap = nullptr;
+    Picture *_bitmap = nullptr;
     int _scaleType = FitWidth;
-    QImage m_shown;
+    mutable QImage m_shown;
+    // A fixed picture not rendered yet: most screens are built long before they show.
+    mutable QString m_pending;
+    QSize m_pendingSize;
 };

@@ -20,12 +20,20 @@ MiText::MiText(const QString &t, double size, int color, QGraphicsItem *parent)
     _textFormat.font = ToolkitContext::require().fontFamily();
     _textFormat.size = Mi::calW(size);
     _textFormat.color = color < 0 ? 0 : color;
+    applyFormat();
     setText(t);
 }
 
 void MiText::setText(const QString &t) {
-    setPlainText(t);
-    applyFormat();
+    // The format lives in the document's defaults, so plain text needs no formatting pass
+    // of its own: one layout per change of text.
+    if (m_html || _textFormat.leading > 0) {
+        m_html = false;
+        setPlainText(t);
+        applyFormat();
+    } else {
+        setPlainText(t);
+    }
     if (m_autoSize) {
         if (!m_wordWrap)
             m_boxW = textExtent().width();
@@ -37,6 +45,7 @@ void MiText::setHtmlText(const QString &t) {
     QFont font(_textFormat.font);
     font.setPixelSize(qMax(1, qRound(_textFormat.size)));
     setFont(font);
+    m_html = true;
     setHtml(t);
     relayout();
 }
@@ -101,32 +110,47 @@ void MiText::applyFormat() {
     QFont font(_textFormat.font);
     font.setPixelSize(qMax(1, qRound(_textFormat.size)));
     font.setBold(_textFormat.bold);
-    setFont(font);
     const QColor color = QColor::fromRgb(QRgb(0xFF000000u | unsigned(_textFormat.color)));
-    setDefaultTextColor(color);
-
-    QTextCursor cursor(document());
-    cursor.select(QTextCursor::Document);
-    QTextCharFormat chars;
-    chars.setFont(font);
-    chars.setForeground(color);
-    cursor.setCharFormat(chars);
-    QTextBlockFormat block;
-    block.setAlignment(_textFormat.align);
-    if (_textFormat.leading > 0)
-        block.setLineHeight(_textFormat.leading, QTextBlockFormat::LineDistanceHeight);
-    cursor.setBlockFormat(block);
+    if (document()->defaultFont() != font)
+        setFont(font);
+    if (defaultTextColor() != color)
+        setDefaultTextColor(color);
+    QTextOption option = document()->defaultTextOption();
+    if (option.alignment() != _textFormat.align) {
+        option.setAlignment(_textFormat.align);
+        document()->setDefaultTextOption(option);
+    }
+    // Rich text carries its own formats, and line spacing is a block format: only those
+    // need a pass over the whole document.
+    if (m_html || _textFormat.leading > 0) {
+        QTextCursor cursor(document());
+        cursor.select(QTextCursor::Document);
+        QTextCharFormat chars;
+        chars.setFont(font);
+        chars.setForeground(color);
+        cursor.setCharFormat(chars);
+        QTextBlockFormat block;
+        block.setAlignment(_textFormat.align);
+        if (_textFormat.leading > 0)
+            block.setLineHeight(_textFormat.leading, QTextBlockFormat::LineDistanceHeight);
+        cursor.setBlockFormat(block);
+    }
     relayout();
 }
 
 void MiText::relayout() {
     prepareGeometryChange();
     QTextOption option = document()->defaultTextOption();
-    option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                  : QTextOption::NoWrap);
-    document()->setDefaultTextOption(option);
+    const QTextOption::WrapMode wrap =
+        m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap;
+    if (option.wrapMode() != wrap) {
+        option.setWrapMode(wrap);
+        document()->setDefaultTextOption(option);
+    }
     // A fixed box (or wrapping) lays the text out at the box width, so alignment works.
-    setTextWidth(!m_autoSize || m_wordWrap ? m_boxW : -1);
+    const qreal width = !m_autoSize || m_wordWrap ? m_boxW : -1;
+    if (textWidth() != width)
+        setTextWidth(width);
 }
 
 QSizeF MiText::textExtent() const {

@@ -67,6 +67,7 @@ private:
     double _size = 0;
     bool m_autoSize = true;
     bool m_wordWrap = false;
+    bool m_html = false; // shown through setHtmlText: its own formats
     qreal m_boxW = 0;
     qreal m_boxH = 0;
 };

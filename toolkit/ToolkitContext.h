@@ -36,6 +36,10 @@ public:
 
     // Process-wide cache of downloaded pictures by address; kept for the whole run.
     QHash<QString, QImage> &pictureCache() { return m_pictureCache; }
+    // The fixed pictures as rendered so far, by name and size, and their own sizes: each is
+    // rendered once per size (Drawable).
+    QHash<QString, QImage> &drawableCache() { return m_drawableCache; }
+    QHash<QString, QSize> &drawableSizes() { return m_drawableSizes; }
 
     QNetworkAccessManager *network();
     FrameSource *frames() { return &m_frames; }
@@ -52,6 +56,8 @@ private:
     StageMetrics m_metrics;
     Stage *m_stage = nullptr;
     QHash<QString, QImage> m_pictureCache;
+    QHash<QString, QImage> m_drawableCache;
+    QHash<QString, QSize> m_drawableSizes;
     std::unique_ptr<QNetworkAccessManager> m_network;
     FrameSource m_frames;
     QElapsedTimer m_elapsed;

@@ -65,16 +65,27 @@ void ChatSelectBox::buildPage(int page) {
         entry->setName(QStringLiteral("face_") + QString::number(position));
         entry->setPos(page * stageW + (i % Columns) * column,
                       (i / Columns) * Global::calH(kRowHeight));
-        if (FaceUI *face = FaceManager::getCla(position + 1)) {
-            face->stopAt(i == 4 ? kFifthEntryFrame : 0);
-            FaceManager::scale(face, kFace);
-            entry->addChild(face);
-            face->setHorizontalCenter();
-            face->setVerticalCenter();
-        }
         entry->setButtonMode(true);
         entry->clickFunc = [this](MiEvent &e) { onFaceClick(e); };
         m_entries.append(entry);
+    }
+}
+
+void ChatSelectBox::showFaces(int page) {
+    // Decoding a page of pictures is most of what the box costs: done when it first shows.
+    if (page < 0 || page >= Pages || m_facesShown[page])
+        return;
+    m_facesShown[page] = true;
+    for (int i = 0; i < PerPage; ++i) {
+        MiUI *entry = m_entries.value(page * PerPage + i);
+        FaceUI *face = entry ? FaceManager::getCla(page * PerPage + i + 1) : nullptr;
+        if (!face)
+            continue;
+        face->stopAt(i == 4 ? kFifthEntryFrame : 0);
+        FaceManager::scale(face, kFace);
+        entry->addChild(face);
+        face->setHorizontalCenter();
+        face->setVerticalCenter();
     }
 }
 
@@ -98,6 +109,8 @@ void ChatSelectBox::init(int type) {
     const bool faces = type == 1;
     _faceWindow->setVisible(faces);
     _imgArea->setVisible(!faces);
+    if (faces)
+        showFaces(_currentPage);
 }
 
 MiUI *ChatSelectBox::entry(int position) const {
@@ -108,6 +121,9 @@ void ChatSelectBox::onPress(MiEvent &e) {
     if (!_faceWindow->isVisible() || _dragging)
         return;
     _dragging = true;
+    // Either neighbour may come into view.
+    showFaces(_currentPage - 1);
+    showFaces(_currentPage + 1);
     _startX = e.stagePos.x();
     _offsetX = _startX - _faceStrip->x();
     Stage *stage = Mi::stage();

@@ -40,6 +40,7 @@ public:
 
 private:
     void buildPage(int page);
+    void showFaces(int page);
     MiUI *addPictureButton(const QString &icon, const QString &caption, double x);
     void onPress(MiEvent &e);
     void onRelease(MiEvent &e);
@@ -53,6 +54,7 @@ private:
     MiUI *m_gallery = nullptr;
     MiUI *m_camera = nullptr;
     QList<MiUI *> m_entries;
+    bool m_facesShown[Pages] = {};
     int _currentPage = 0;
     bool _dragging = false;
     qreal _startX = 0;

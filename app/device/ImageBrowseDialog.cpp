@@ -11,6 +11,7 @@ ImageBrowseDialog::ImageBrowseDialog()
 }
 
 void ImageBrowseDialog::init() {
+    SelectDialog::init();
     selectedFunc = m_ownFunc;
 }
 

@@ -22,9 +22,22 @@ void SelectListDialog::setData(const QStringList &data) {
     _listView = addChild(new MiListView(m_width, RowHeight * n));
     _listView->setAdapter(m_adapter);
     _listView->itemClickFunc = [this](int position) { onItemClick(position); };
-    _listView->setData(QJsonArray::fromStringList(_data));
+    m_rowsPending = true;
+    if (scene())
+        fillRows();
     setSize(Global::calW(m_width), Global::calH(RowHeight) * n);
     update();
+}
+
+void SelectListDialog::init() {
+    fillRows();
+}
+
+void SelectListDialog::fillRows() {
+    if (!m_rowsPending || !_listView)
+        return;
+    m_rowsPending = false;
+    _listView->setData(QJsonArray::fromStringList(_data));
 }
 
 void SelectListDialog::onItemClick(int position) {

@@ -20,8 +20,11 @@ public:
     static constexpr int MaxVisibleRows = 6;
     static constexpr double RowHeight = 0.07;
 
-    // Replaces the options and rebuilds the list.
+    // Replaces the options and rebuilds the list (at once when shown, else at the next
+    // showing: most dialogs are made at start-up and never shown).
     void setData(const QStringList &data);
+    // Makes the rows of options set while the dialog was not shown.
+    void init() override;
     const QStringList &data() const { return _data; }
     MiListView *listView() const { return _listView; }
 
@@ -30,10 +33,12 @@ protected:
     SelectListDialog(const QStringList &data, double width, MiListView::AdapterFactory adapter);
 
 private:
+    void fillRows();
     void onItemClick(int position);
 
     double m_width;
     MiListView::AdapterFactory m_adapter;
     MiListView *_listView = nullptr;
     QStringList _data;
+    bool m_rowsPending = false;
 };

@@ -274,6 +274,14 @@ void Global::openActivity(const QString &className, const QVariant &param) {
     Debug::out(QStringLiteral("no screen registered as"), className);
 }
 
+int Global::activityCount() {
+    return int(state().activities.size());
+}
+
+int Global::dialogCount() {
+    return int(state().dialogs.size());
+}
+
 void Global::closeAllActivities() {
     // Copied first: a screen's onDispose may open another one.
     std::vector<QPointer<BaseActivity>> screens;

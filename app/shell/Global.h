@@ -92,6 +92,9 @@ public:
     }
     // Finishes every open screen (logout).
     static void closeAllActivities();
+    // How many screens and dialogs are registered (start-up benchmarks report per screen).
+    static int activityCount();
+    static int dialogCount();
 
     // Dialogs. A dialog reports the user's choice through its selectedFunc; the arguments
     // depend on the dialog (a list and a position, or year, month and day).

@@ -37,6 +37,7 @@ static void BM_AddToFullHistory(benchmark::State &state) {
 BENCHMARK(BM_AddToFullHistory)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv) {
+    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 // Start-up and drawing costs of the shell: Global::start with every screen and dialog
-// registered so far, and one full frame of the login screen at two phone sizes.
+// registered so far (divide by their number for the cost of one), and one full frame of the
+// login screen at two phone sizes.
 #include "AppFixture.h"
 
 #include "account/LoginActivity.h"
@@ -14,22 +15,34 @@
 
 namespace {
 
+// Global::start in a fresh application object each time: every dialog and screen made,
+// the overlays, the login screen opened. The splash timer is held back so that the start
+// happens in the timed part and nowhere else.
 void BM_GlobalStart(benchmark::State &state) {
+    int screens = 0;
+    int dialogs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
-            AppFixture app;
+            AppFixture app({.splashDelayMs = 60 * 60 * 1000});
             app.show();
+            if (Global::started()) {
+                state.SkipWithError("started before the timed part");
+                break;
+            }
             state.ResumeTiming();
             Global::start();
             state.PauseTiming();
             benchmark::DoNotOptimize(Global::activity<LoginActivity>());
+            screens = Global::activityCount();
+            dialogs = Global::dialogCount();
         }
         state.ResumeTiming();
     }
+    state.counters["screens"] = screens;
+    state.counters["dialogs"] = dialogs;
 }
-// Each iteration needs a fresh application object, which costs far more than the start itself.
-BENCHMARK(BM_GlobalStart)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GlobalStart)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Renders what the stage shows into an image the size of the screen, as the view's paint
 // does for a full repaint.

@@ -53,6 +53,7 @@ BENCHMARK(BM_SetImageFitWidth);
 } // namespace
 
 int main(int argc, char **argv) {
+    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
