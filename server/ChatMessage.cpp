@@ -1,7 +1,7 @@
 #include "ChatMessage.h"
 
 QVariantMap ChatMessage::toRecord() const {
-    return {
+    QVariantMap record{
         {QStringLiteral("Type"), type},
         {QStringLiteral("Content"), content},
         {QStringLiteral("SenderCode"), senderCode},
@@ -12,4 +12,7 @@ QVariantMap ChatMessage::toRecord() const {
         {QStringLiteral("GroupType"), groupType},
         {QStringLiteral("IsMy"), false},
     };
+    if (id > 0)
+        record.insert(QStringLiteral("MsgId"), id);
+    return record;
 }

@@ -5,7 +5,8 @@
 
 // One chat message as the chat server delivers it, with the sender stamped by the server.
 struct ChatMessage {
-    int type = 1; // 1 text, 2 emoticon, 3 picture, 4 album share
+    qint64 id = 0; // MsgId, given when the message is stored; 0 before
+    int type = 1;  // 1 text, 2 emoticon, 3 picture, 4 album share
     QString content;
     QString senderCode;
     QString senderName;
@@ -14,6 +15,7 @@ struct ChatMessage {
     QString groupName;
     QString groupType;
 
-    // The record as frames carry it, under the field names clients store it by.
+    // The record as frames carry it, under the field names clients store it by; MsgId only
+    // once the message has one.
     QVariantMap toRecord() const;
 };

@@ -4,44 +4,18 @@
 #include "ChatLog.h"
 #include "ChatSession.h"
 
+#include "protocol/ChatCodes.h"
 #include "protocol/FrameReader.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 
-#include <cmath>
-#include <optional>
-
 namespace {
 
-enum Command { LogIn = 1, Message = 2 };
-
-// Clients encode whole numbers as AMF3 integers, larger ones as doubles; text that merely
-// looks like a number is not a number here.
-std::optional<qint64> wholeNumber(const QVariant &v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return qint64(d);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<QString> text(const QVariant &v) {
-    if (v.metaType().id() != QMetaType::QString)
-        return std::nullopt;
-    return v.toString();
-}
+using protocol::ChatRequest;
+namespace chat = protocol::chat;
 
 QStringList splitReceivers(const QString &receivers) {
     QStringList out;
@@ -53,7 +27,23 @@ QStringList splitReceivers(const QString &receivers) {
     return out;
 }
 
-const QString kCommandMessage = QStringLiteral("COMMAND_MESSAGE");
+QByteArray actionFrame(chat::Action code, const QVariant &body) {
+    return protocol::encodeFrame(QVariantMap{
+        {QStringLiteral("ActionCode"), int(code)},
+        {QStringLiteral("Body"), body},
+    });
+}
+
+// The guid of a message command that did not pass, when one can be read, so that its sender
+// stops offering it.
+QString guidOf(const QVariantList &params) {
+    if (params.size() < 8 || params[0].metaType().id() != QMetaType::Int ||
+        params[0].toInt() != chat::CommandMessage ||
+        params[7].metaType().id() != QMetaType::QString)
+        return {};
+    const QString guid = params[7].toString();
+    return guid.size() <= ChatRequest::kMaxGuidChars ? guid : QString();
+}
 
 // The client's frame reader gives up on bodies above its limit, so a long backlog of kept
 // messages goes out as several lists.
@@ -65,6 +55,16 @@ ChatServer::ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *paren
     : QObject(parent), m_directory(directory), m_offline(std::move(db)),
       m_server(new QTcpServer(this)) {
     connect(m_server, &QTcpServer::newConnection, this, &ChatServer::acceptPending);
+    connect(m_server, &QTcpServer::acceptError, this, &ChatServer::acceptFailed);
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(0);
+    connect(&m_flushTimer, &QTimer::timeout, this, &ChatServer::flush);
+    m_acceptRetry.setSingleShot(true);
+    m_acceptRetry.setInterval(kDefaultAcceptRetryMs);
+    connect(&m_acceptRetry, &QTimer::timeout, this, [this] {
+        if (m_acceptPaused)
+            m_server->resumeAccepting();
+    });
 }
 
 ChatServer::~ChatServer() {
@@ -90,15 +90,36 @@ bool ChatServer::isListening() const {
 }
 
 void ChatServer::close() {
+    flush();
     m_server->close();
+    m_acceptRetry.stop();
     const QList<ChatSession *> sessions = m_sessions;
     for (ChatSession *s : sessions)
         s->disconnectFromPeer();
 }
 
 void ChatServer::acceptPending() {
+    if (m_acceptPaused) {
+        m_acceptPaused = false;
+        qCInfo(lcChatServer) << "chat server accepting connections again";
+    }
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        auto *session = new ChatSession(socket, m_maxLineBytes, this);
+        const QHostAddress address = socket->peerAddress();
+        if (m_perAddress.value(address) >= m_maxPerAddress) {
+            // Logged once until the address is below its share again.
+            if (!m_refusedLogged.value(address)) {
+                m_refusedLogged.insert(address, true);
+                qCWarning(lcChatServer).noquote()
+                    << "refusing chat connections from" << address.toString() << "beyond"
+                    << m_maxPerAddress;
+            }
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++m_perAddress[address];
+        auto *session =
+            new ChatSession(socket, m_maxLineBytes, m_loginTimeoutMs, m_idleTimeoutMs, this);
         m_sessions.append(session);
         connect(session, &ChatSession::commandReceived, this, &ChatServer::handleCommand);
         connect(session, &ChatSession::lineRejected, this,
@@ -109,104 +130,175 @@ void ChatServer::acceptPending() {
     }
 }
 
-void ChatServer::handleCommand(ChatSession *session, const QVariantList &params) {
-    const std::optional<qint64> code = params.isEmpty() ? std::nullopt : wholeNumber(params[0]);
-    if (code == LogIn)
-        logIn(session, params);
-    else if (code == Message)
-        sendMessage(session, params);
-    else
-        ignore(session, QStringLiteral("unknown command"));
+void ChatServer::acceptFailed() {
+    // QTcpServer has paused itself; without a resume it would never accept again.
+    if (!m_acceptPaused) {
+        m_acceptPaused = true;
+        qCWarning(lcChatServer).noquote() << "chat server cannot accept:"
+                                          << m_server->errorString()
+                                          << "- paused until a file handle is free";
+    }
+    m_acceptRetry.start();
 }
 
-void ChatServer::logIn(ChatSession *session, const QVariantList &params) {
-    // 1, account name, personal name. The command carries no credential, so all the
-    // server can check is that the account exists; the name is taken from the directory.
-    const std::optional<QString> account = params.size() >= 2 ? text(params[1]) : std::nullopt;
-    if (!account || account->isEmpty()) {
-        ignore(session, QStringLiteral("log-in without an account name"));
+void ChatServer::handleCommand(ChatSession *session, const QVariantList &params) {
+    const protocol::Result<ChatRequest> request = ChatRequest::fromParams(params, m_maxLineBytes);
+    if (!request) {
+        ignore(session, request.error());
+        if (const QString guid = guidOf(params); !guid.isEmpty() && session->isLoggedIn())
+            session->write(actionFrame(chat::ActionRefused, QVariantList{guid}));
         return;
     }
-    const std::optional<QString> name = m_directory.realName(*account);
+    switch (request->command) {
+    case chat::CommandLogIn:
+        logIn(session, *request);
+        break;
+    case chat::CommandMessage:
+        acceptMessage(session, *request);
+        break;
+    case chat::CommandAcknowledge:
+        acceptAcknowledgement(session, *request);
+        break;
+    }
+}
+
+void ChatServer::logIn(ChatSession *session, const ChatRequest &request) {
+    // The command carries no credential, so all the server can check is that the account
+    // exists; the name is taken from the directory.
+    const std::optional<QString> name = m_directory.realName(request.account);
     if (!name) {
         ignore(session, QStringLiteral("log-in for an unknown account"));
         return;
     }
-    if (session->account() == *account)
+    if (session->account() == request.account)
         return;
+    // What was accepted so far is stored and forwarded first, so that the kept list holds
+    // only stored messages and nothing reaches this connection twice.
+    flush();
     detach(session);
-    session->setLogin(*account, *name);
-    m_online[*account].append(session);
-    qCInfo(lcChatServer) << "chat log-in" << *account << "from" << session->peer();
+    session->setLogin(request.account, *name);
+    m_online[request.account].append(session);
+    qCInfo(lcChatServer) << "chat log-in" << request.account << "from" << session->peer();
     deliverKept(session);
-    emit loggedIn(*account);
+    emit loggedIn(request.account);
 }
 
-void ChatServer::sendMessage(ChatSession *session, const QVariantList &params) {
+void ChatServer::acceptMessage(ChatSession *session, const ChatRequest &request) {
     if (!session->isLoggedIn()) {
         ignore(session, QStringLiteral("message before log-in"));
         return;
     }
-    // 2, Type, Content, receivers, group id, group name, group type.
-    if (params.size() < 5) {
-        ignore(session, QStringLiteral("message with too few fields"));
-        return;
-    }
-    const std::optional<qint64> type = wholeNumber(params[1]);
-    const std::optional<QString> content = text(params[2]);
-    const std::optional<QString> receivers = text(params[3]);
-    const std::optional<qint64> groupId = wholeNumber(params[4]);
-    if (!type || *type < 1 || *type > 4 || !content || !receivers || !groupId) {
-        ignore(session, QStringLiteral("message with malformed fields"));
-        return;
-    }
-    // A line is compressed: its text may inflate far beyond the line, and a frame the
-    // receiver's reader cannot take would cost it the connection.
-    if (content->size() > m_maxLineBytes) {
-        ignore(session, QStringLiteral("message text too long"));
-        return;
-    }
-
-    ChatMessage message;
-    message.type = int(*type);
-    message.content = *content;
+    Accepted accepted{session, {}};
+    OfflineStore::Incoming &in = accepted.incoming;
+    ChatMessage &message = in.message;
+    message.type = request.type;
+    message.content = request.content;
     message.senderCode = session->account();
     message.senderName = session->realName();
     message.sendTime = QDateTime::currentSecsSinceEpoch();
+    in.senderGuid = request.guid;
 
     QStringList targets;
-    if (*groupId > 0) {
-        const std::optional<ChatGroup> group = m_directory.group(*groupId);
+    if (request.group > 0) {
+        const std::optional<ChatGroup> group = m_directory.group(request.group);
         if (!group || !group->hasAccount(session->account())) {
-            ignore(session, QStringLiteral("message into a group the sender is not in"));
+            refuse(session, request, QStringLiteral("message into a group the sender is not in"));
             return;
         }
         // Name and type come from the group itself, not from what the client says.
         message.group = group->id;
         message.groupName = group->title;
         message.groupType = group->type;
-        targets = group->accountsFor(splitReceivers(*receivers));
+        targets = group->accountsFor(splitReceivers(request.receivers));
     } else {
-        for (const QString &r : splitReceivers(*receivers)) {
+        for (const QString &r : splitReceivers(request.receivers)) {
             if (m_directory.realName(r))
                 targets.append(r);
         }
     }
     // The sender keeps an own copy; echoing it back would file it as received.
     targets.removeAll(session->account());
+    in.receivers = targets;
+    m_batch.append(accepted);
+    if (m_batch.size() >= kMaxBatch)
+        flush();
+    else
+        scheduleFlush();
+}
 
+void ChatServer::acceptAcknowledgement(ChatSession *session, const ChatRequest &request) {
+    if (!session->isLoggedIn()) {
+        ignore(session, QStringLiteral("acknowledgement before log-in"));
+        return;
+    }
+    // Only the copies of the account logged in on this connection can be acknowledged.
+    m_acks[session->account()].append(request.msgIds);
+    scheduleFlush();
+}
+
+void ChatServer::scheduleFlush() {
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void ChatServer::flush() {
+    m_flushTimer.stop();
+    if (m_batch.isEmpty() && m_acks.isEmpty())
+        return;
+    QList<Accepted> batch;
+    batch.swap(m_batch);
+    QHash<QString, QList<qint64>> acks;
+    acks.swap(m_acks);
+
+    QList<OfflineStore::Incoming> incoming;
+    incoming.reserve(batch.size());
+    for (const Accepted &a : std::as_const(batch))
+        incoming.append(a.incoming);
+    if (!m_offline.store(incoming, acks)) {
+        // Not stored, so not forwarded: the senders' connections go, and their clients offer
+        // the messages again on the next one.
+        qCWarning(lcChatServer) << "could not store" << batch.size() << "messages";
+        for (const Accepted &a : std::as_const(batch))
+            if (a.sender)
+                a.sender->disconnectFromPeer();
+        return;
+    }
+    for (auto it = acks.cbegin(); it != acks.cend(); ++it)
+        emit acknowledged(it.key(), int(it.value().size()));
+
+    QHash<ChatSession *, QVariantList> stored;
+    QList<ChatSession *> order;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const OfflineStore::Incoming &in = incoming[i];
+        if (!in.duplicate)
+            forward(in.message, in.receivers);
+        ChatSession *sender = batch[i].sender;
+        if (sender && !in.senderGuid.isEmpty()) {
+            if (!stored.contains(sender))
+                order.append(sender);
+            stored[sender].append(in.senderGuid);
+        }
+    }
+    // A sender dropped meanwhile offers its messages again; they are known by their guid.
+    for (ChatSession *sender : std::as_const(order))
+        if (m_sessions.contains(sender))
+            sender->write(actionFrame(chat::ActionStored, stored.value(sender)));
+}
+
+void ChatServer::forward(const ChatMessage &message, const QStringList &targets) {
     const QByteArray frame = protocol::encodeFrame(QVariantMap{
-        {QStringLiteral("CommandName"), kCommandMessage},
+        {QStringLiteral("CommandName"), QString(chat::CommandNameMessage)},
         {QStringLiteral("Body"), message.toRecord()},
     });
     int delivered = 0;
     int kept = 0;
-    for (const QString &account : std::as_const(targets)) {
+    for (const QString &account : targets) {
         // A copy: dropping a connection takes it out of the online list.
         const QList<ChatSession *> receivers = m_online.value(account);
         bool reached = false;
         for (ChatSession *receiver : receivers) {
-            // A peer that never reads would make the server hold every frame for it.
+            // A peer that never reads would make the server hold every frame for it; its
+            // copies stay kept for its next log-in.
             if (receiver->pendingBytes() + frame.size() > m_maxPendingBytes) {
                 qCWarning(lcChatServer) << "connection of" << account << "from" << receiver->peer()
                                         << "does not read - dropping it";
@@ -217,37 +309,34 @@ void ChatServer::sendMessage(ChatSession *session, const QVariantList &params) {
             ++delivered;
             reached = true;
         }
-        if (!reached && m_offline.keep(account, message))
+        if (!reached)
             ++kept;
     }
     emit messageRouted(delivered, kept);
 }
 
 void ChatServer::deliverKept(ChatSession *session) {
-    const QList<ChatMessage> kept = m_offline.take(session->account());
+    const QList<ChatMessage> kept = m_offline.pending(session->account());
     if (kept.isEmpty())
         return;
     QVariantList body;
     qsizetype estimate = 0;
-    const auto flush = [&] {
-        session->write(protocol::encodeFrame(QVariantMap{
-            {QStringLiteral("ActionCode"), 1},
-            {QStringLiteral("Body"), body},
-        }));
+    const auto send = [&] {
+        session->write(actionFrame(chat::ActionMessageList, body));
         body.clear();
         estimate = 0;
     };
     for (const ChatMessage &m : kept) {
         const qsizetype size = 3 * (m.content.size() + m.senderName.size() + m.groupName.size() +
                                     m.senderCode.size()) +
-                               128;
+                               160;
         if (!body.isEmpty() && estimate + size > kKeptListBudget)
-            flush();
+            send();
         body.append(m.toRecord());
         estimate += size;
     }
-    flush();
-    qCInfo(lcChatServer) << "delivered" << kept.size() << "kept messages to" << session->account();
+    send();
+    qCInfo(lcChatServer) << "sent" << kept.size() << "kept messages to" << session->account();
 }
 
 void ChatServer::detach(ChatSession *session) {
@@ -264,11 +353,28 @@ void ChatServer::detach(ChatSession *session) {
 
 void ChatServer::removeSession(ChatSession *session) {
     detach(session);
-    m_sessions.removeAll(session);
+    if (!m_sessions.removeAll(session))
+        return;
+    const QHostAddress address = session->peerAddress();
+    if (--m_perAddress[address] <= 0) {
+        m_perAddress.remove(address);
+        m_refusedLogged.remove(address);
+    }
+    if (const int more = session->unloggedComplaints(); more > 0)
+        qCWarning(lcChatServer) << "ignored" << more << "more lines from" << session->peer();
     session->deleteLater();
+    // A handle is free again.
+    if (m_acceptPaused)
+        m_server->resumeAccepting();
 }
 
 void ChatServer::ignore(ChatSession *session, const QString &reason) {
-    qCWarning(lcChatServer).noquote() << "ignored from" << session->peer() << ":" << reason;
+    session->complain(reason);
     emit commandIgnored(reason);
+}
+
+void ChatServer::refuse(ChatSession *session, const ChatRequest &request, const QString &reason) {
+    ignore(session, reason);
+    if (!request.guid.isEmpty())
+        session->write(actionFrame(chat::ActionRefused, QVariantList{request.guid}));
 }

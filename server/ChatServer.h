@@ -3,12 +3,16 @@
 #include "ChatMessage.h"
 #include "OfflineStore.h"
 
+#include "protocol/ChatRequest.h"
+
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 
 class ChatDirectory;
@@ -16,8 +20,11 @@ class ChatSession;
 class QTcpServer;
 
 // The chat server: command lines in, length-prefixed AMF3 frames out. Messages are sent
-// in the name of the account logged in on the connection; receivers that are not connected
-// get them after their next log-in, kept in SQLite meanwhile.
+// in the name of the account logged in on the connection. Every message is stored before it
+// is forwarded (commits are batched: what arrives in one turn of the event loop is stored in
+// one transaction), the sender is told once it is stored, and each receiver's copy is kept
+// until that receiver acknowledges it; what is not acknowledged is sent again at its next
+// log-in.
 class ChatServer : public QObject {
     Q_OBJECT
 public:
@@ -25,48 +32,88 @@ public:
     static constexpr qsizetype kDefaultMaxLineBytes = 1024 * 1024;
     // Frames waiting for a connection that does not read, beyond which it is dropped.
     static constexpr qsizetype kDefaultMaxPendingBytes = 64 * 1024 * 1024;
+    static constexpr int kDefaultLoginTimeoutMs = 10 * 1000;
+    static constexpr int kDefaultIdleTimeoutMs = 5 * 60 * 1000;
+    static constexpr int kDefaultMaxConnectionsPerAddress = 64;
+    // How often a listener that ran out of file handles tries again.
+    static constexpr int kDefaultAcceptRetryMs = 500;
+    // Messages stored in one transaction at most.
+    static constexpr int kMaxBatch = 2000;
 
-    // The directory must outlive the server; db is the connection the offline messages
-    // are kept on.
+    // The directory must outlive the server; db is the connection the messages are kept on.
     ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *parent = nullptr);
     ~ChatServer() override;
 
     bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = kDefaultPort);
     quint16 port() const;
     bool isListening() const;
-    // Stops listening and drops every connection.
+    // Stores what is accepted, stops listening and drops every connection.
     void close();
 
     // A connection whose line grows beyond this without its end is dropped.
     void setMaxLineBytes(qsizetype bytes) { m_maxLineBytes = bytes; }
-    // A receiver with more than this still to be sent is dropped; what it misses is kept.
+    // A receiver with more than this still to be sent is dropped; its copies stay kept.
     void setMaxPendingBytes(qsizetype bytes) { m_maxPendingBytes = bytes; }
+    // For connections made from now on.
+    void setLoginTimeout(int msecs) { m_loginTimeoutMs = msecs; }
+    void setIdleTimeout(int msecs) { m_idleTimeoutMs = msecs; }
+    void setMaxConnectionsPerAddress(int count) { m_maxPerAddress = count; }
+    void setAcceptRetryInterval(int msecs) { m_acceptRetry.setInterval(msecs); }
+
     int connectionCount() const { return int(m_sessions.size()); }
     bool isOnline(const QString &account) const { return m_online.contains(account); }
+    // True while the listener waits for a file handle to become free.
+    bool isAcceptPaused() const { return m_acceptPaused; }
     OfflineStore &offlineStore() { return m_offline; }
+
+    // Stores the accepted messages and acknowledgements now, then forwards and answers.
+    void flush();
 
 signals:
     void loggedIn(const QString &account);
-    // A message was handed to connected receivers' connections and kept for offline ones.
+    // A message was stored, handed to connected receivers' connections and kept for the
+    // others (keptOffline: receivers with no connection).
     void messageRouted(int deliveredConnections, int keptOffline);
     // A command or a line was not acted on; reason is for the log.
     void commandIgnored(const QString &reason);
+    // Copies were acknowledged by their receiver and are no longer kept.
+    void acknowledged(const QString &account, int count);
 
 private:
+    struct Accepted {
+        QPointer<ChatSession> sender;
+        OfflineStore::Incoming incoming;
+    };
+
     void acceptPending();
+    void acceptFailed();
     void handleCommand(ChatSession *session, const QVariantList &params);
-    void logIn(ChatSession *session, const QVariantList &params);
-    void sendMessage(ChatSession *session, const QVariantList &params);
+    void logIn(ChatSession *session, const protocol::ChatRequest &request);
+    void acceptMessage(ChatSession *session, const protocol::ChatRequest &request);
+    void acceptAcknowledgement(ChatSession *session, const protocol::ChatRequest &request);
+    void scheduleFlush();
+    void forward(const ChatMessage &message, const QStringList &targets);
     void deliverKept(ChatSession *session);
     void detach(ChatSession *session);
     void removeSession(ChatSession *session);
     void ignore(ChatSession *session, const QString &reason);
+    void refuse(ChatSession *session, const protocol::ChatRequest &request, const QString &reason);
 
     ChatDirectory &m_directory;
     OfflineStore m_offline;
     QTcpServer *m_server;
     qsizetype m_maxLineBytes = kDefaultMaxLineBytes;
     qsizetype m_maxPendingBytes = kDefaultMaxPendingBytes;
+    int m_loginTimeoutMs = kDefaultLoginTimeoutMs;
+    int m_idleTimeoutMs = kDefaultIdleTimeoutMs;
+    int m_maxPerAddress = kDefaultMaxConnectionsPerAddress;
     QList<ChatSession *> m_sessions;
     QHash<QString, QList<ChatSession *>> m_online;
+    QHash<QHostAddress, int> m_perAddress;
+    QHash<QHostAddress, bool> m_refusedLogged;
+    QList<Accepted> m_batch;
+    QHash<QString, QList<qint64>> m_acks;
+    QTimer m_flushTimer;
+    QTimer m_acceptRetry;
+    bool m_acceptPaused = false;
 };

@@ -4,8 +4,12 @@
 
 #include <QTcpSocket>
 
-ChatSession::ChatSession(QTcpSocket *socket, qsizetype maxLineBytes, QObject *parent)
-    : QObject(parent), m_socket(socket), m_reader(maxLineBytes) {
+ChatSession::ChatSession(QTcpSocket *socket, qsizetype maxLineBytes, int loginTimeoutMs,
+                         int idleTimeoutMs, QObject *parent)
+    : QObject(parent), m_socket(socket), m_reader(maxLineBytes),
+      m_peer(socket->peerAddress().toString() + QLatin1Char(':') +
+             QString::number(socket->peerPort())),
+      m_peerAddress(socket->peerAddress()) {
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &ChatSession::readPending);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
@@ -14,6 +18,12 @@ ChatSession::ChatSession(QTcpSocket *socket, qsizetype maxLineBytes, QObject *pa
         m_closed = true;
         emit closed(this);
     });
+    m_loginTimer.setSingleShot(true);
+    m_idleTimer.setSingleShot(true);
+    connect(&m_loginTimer, &QTimer::timeout, this, &ChatSession::timedOut);
+    connect(&m_idleTimer, &QTimer::timeout, this, &ChatSession::timedOut);
+    m_loginTimer.start(loginTimeoutMs);
+    m_idleTimer.start(idleTimeoutMs);
 }
 
 ChatSession::~ChatSession() = default;
@@ -21,6 +31,8 @@ ChatSession::~ChatSession() = default;
 void ChatSession::setLogin(const QString &account, const QString &realName) {
     m_account = account;
     m_realName = realName;
+    if (!account.isEmpty())
+        m_loginTimer.stop();
 }
 
 void ChatSession::write(const QByteArray &frame) {
@@ -33,6 +45,8 @@ qint64 ChatSession::pendingBytes() const {
 }
 
 void ChatSession::disconnectFromPeer() {
+    m_loginTimer.stop();
+    m_idleTimer.stop();
     m_socket->abort();
     if (!m_closed) {
         m_closed = true;
@@ -40,14 +54,24 @@ void ChatSession::disconnectFromPeer() {
     }
 }
 
-QString ChatSession::peer() const {
-    return m_socket->peerAddress().toString() + QLatin1Char(':') +
-           QString::number(m_socket->peerPort());
+void ChatSession::complain(const QString &reason) {
+    if (m_complaints++ == 0)
+        qCWarning(lcChatServer).noquote() << "ignored from" << m_peer << ":" << reason;
+}
+
+void ChatSession::timedOut() {
+    if (m_closed)
+        return;
+    qCInfo(lcChatServer) << (isLoggedIn() ? "closing an idle connection from"
+                                          : "closing a connection that did not log in from")
+                         << m_peer;
+    disconnectFromPeer();
 }
 
 void ChatSession::readPending() {
     if (m_closed)
         return;
+    m_idleTimer.start();
     const QList<protocol::CommandLineReader::Event> events = m_reader.feed(m_socket->readAll());
     for (const auto &ev : events) {
         if (m_closed)
@@ -58,7 +82,7 @@ void ChatSession::readPending() {
             emit lineRejected(this, ev.error);
     }
     if (m_reader.failed() && !m_closed) {
-        qCWarning(lcChatServer) << "line too long from" << peer() << "- dropping the connection";
+        qCWarning(lcChatServer) << "line too long from" << m_peer << "- dropping the connection";
         disconnectFromPeer();
     }
 }

@@ -82,7 +82,8 @@ void BM_ChatBurstToOfflineReceiverStored(benchmark::State &state) {
     if (!g_fixture)
         g_fixture = std::make_unique<BurstFixture>();
     const int count = int(state.range(0));
-    int serial = 0;
+    // Guids stay unique across runs: the server stores a message it knows only once.
+    static int serial = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QByteArray lines;

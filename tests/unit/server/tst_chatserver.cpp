@@ -53,6 +53,16 @@ QByteArray line(const QByteArray &params) {
 
 const QString kProbe = QStringLiteral("probe-ping");
 
+// Lines the chat server has logged, counted by a message handler for the whole run.
+QAtomicInt s_chatLogLines;
+QtMessageHandler s_previousHandler = nullptr;
+
+void countChatLog(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (context.category && qstrcmp(context.category, "kidlark.server.chat") == 0)
+        s_chatLogLines.ref();
+    s_previousHandler(type, context, text);
+}
+
 } // namespace
 
 class TestChatServer : public QObject {
@@ -71,6 +81,11 @@ private slots:
     void ignoresBadInputAndKeepsTheConnection();
     void dropsAConnectionWhoseLineNeverEnds();
     void dropsAReceiverThatDoesNotReadAndKeepsWhatItMisses();
+    void answersTheSenderOnceStoredAndStoresAResendOnce();
+    void acknowledgesOnlyTheOwnCopies();
+    void closesConnectionsThatDoNotLogInOrFallSilent();
+    void logsBadInputOncePerConnection();
+    void capsConnectionsPerAddress();
 
 private:
     void startServer();
@@ -89,6 +104,8 @@ private:
 };
 
 void TestChatServer::init() {
+    if (!s_previousHandler)
+        s_previousHandler = qInstallMessageHandler(countChatLog);
     m_directory = MemoryChatDirectory();
     m_directory.addAccount(QStringLiteral("t_wang"), QStringLiteral("王老师"));
     m_directory.addAccount(QStringLiteral("p_li"), QStringLiteral("李妈妈"));
@@ -236,8 +253,13 @@ void TestChatServer::stampsTheSenderFromTheConnection() {
         const qint64 sent = body(frame).value("SendTime").toLongLong();
         QVERIFY(sent >= before && sent <= after);
     }
+    // Every stored message has its id, in the order they were accepted.
+    const qint64 first = body(teacher->frames[0]).value("MsgId").toLongLong();
+    QVERIFY(first > 0);
+    QCOMPARE(body(teacher->frames[1]).value("MsgId").toLongLong(), first + 1);
     QVariantMap group = body(teacher->frames[0]);
     group.remove("SendTime");
+    group.remove("MsgId");
     QCOMPARE(group, (QVariantMap{{"Type", 1},
                                  {"Content", "早上好"},
                                  {"SenderCode", "p_li"},
@@ -248,6 +270,7 @@ void TestChatServer::stampsTheSenderFromTheConnection() {
                                  {"IsMy", false}}));
     QVariantMap direct = body(teacher->frames[1]);
     direct.remove("SendTime");
+    direct.remove("MsgId");
     QCOMPARE(direct, (QVariantMap{{"Type", 3},
                                   {"Content", "http://pics/1.jpg"},
                                   {"SenderCode", "p_li"},
@@ -305,13 +328,25 @@ void TestChatServer::keepsMessagesForOfflineReceiversAcrossARestart() {
     QCOMPARE(records[2].toMap().value("Type").toInt(), 2);
     QCOMPARE(records[0].toMap().value("SenderName").toString(), QStringLiteral("王老师"));
 
-    // Handed out once: the next log-in gets nothing; the other receiver still has its copy.
-    parent->frames.clear();
+    // Kept until acknowledged: the next log-in gets what was not; the other receiver of the
+    // group message still has its copy.
+    QSignalSpy acked(m_server.get(), &ChatServer::acknowledged);
+    parent->send({3, records[0].toMap().value("MsgId"), records[2].toMap().value("MsgId")});
+    QTRY_COMPARE(acked.size(), 1);
+    QCOMPARE(m_server->offlineStore().count("p_sun"), 1);
     Client *again = logIn(QStringLiteral("p_sun"));
-    flush({parent, again});
-    QVERIFY(again->frames.isEmpty());
+    QTRY_COMPARE(again->frames.size(), 1);
+    const QVariantList rest = again->frames[0].toMap().value("Body").toList();
+    QCOMPARE(rest.size(), 1);
+    QCOMPARE(rest[0].toMap().value("Content").toString(), QStringLiteral("二"));
+
+    again->send({3, rest[0].toMap().value("MsgId")});
+    QTRY_COMPARE(acked.size(), 2);
     QCOMPARE(m_server->offlineStore().count("p_sun"), 0);
     QCOMPARE(m_server->offlineStore().count("p_li"), 1);
+    Client *last = logIn(QStringLiteral("p_sun"));
+    flush({last});
+    QVERIFY(last->frames.isEmpty());
 }
 
 void TestChatServer::ignoresBadInputAndKeepsTheConnection_data() {
@@ -393,7 +428,120 @@ void TestChatServer::dropsAReceiverThatDoesNotReadAndKeepsWhatItMisses() {
     for (const QVariant &r : routed)
         delivered += r.toList().value(0).toInt();
     QVERIFY(delivered > 0);
-    QCOMPARE(m_server->offlineStore().count(QStringLiteral("p_li")), 6 - delivered);
+    // Nothing was acknowledged, so all of it waits, the frames it had been sent included.
+    QCOMPARE(m_server->offlineStore().count(QStringLiteral("p_li")), 6);
+    Client *back = logIn(QStringLiteral("p_li"));
+    QTRY_COMPARE(back->frames.size(), 1);
+    QCOMPARE(back->frames[0].toMap().value("Body").toList().size(), 6);
+}
+
+void TestChatServer::answersTheSenderOnceStoredAndStoresAResendOnce() {
+    Client *receiver = logIn(QStringLiteral("p_li"));
+    Client *sender = logIn(QStringLiteral("t_wang"));
+    const auto withGuid = [](QVariantList command, const QString &guid) {
+        command.append(guid);
+        return command;
+    };
+    sender->send(withGuid(message(1, "一", "p_li"), "g-1"));
+    sender->send(withGuid(message(1, "二", "p_li"), "g-2"));
+    // Without a guid, as the first clients send it: delivered, nothing to answer.
+    sender->send(message(1, "三", "p_li"));
+    // Refused, and said so, so that the sender stops offering it.
+    sender->send(withGuid(message(1, "四", "p_li", 99, "?", "free"), "g-4"));
+    sender->send(withGuid(message(9, "五", "p_li"), "g-5"));
+    QTRY_COMPARE(receiver->frames.size(), 3);
+    flush({receiver, sender});
+    QVariantList stored;
+    QVariantList refused;
+    for (const QVariant &f : std::as_const(sender->frames)) {
+        const int code = f.toMap().value("ActionCode").toInt();
+        (code == 2 ? stored : refused) += f.toMap().value("Body").toList();
+        QVERIFY(code == 2 || code == 3);
+    }
+    QCOMPARE(stored, (QVariantList{"g-1", "g-2"}));
+    QCOMPARE(refused, (QVariantList{"g-4", "g-5"}));
+
+    // The answer was lost, say: the same message again is answered and not stored twice.
+    sender->frames.clear();
+    const int kept = m_server->offlineStore().count("p_li");
+    sender->send(withGuid(message(1, "一", "p_li"), "g-1"));
+    QTRY_COMPARE(sender->frames.size(), 1);
+    QCOMPARE(sender->frames[0].toMap().value("Body").toList(), QVariantList{"g-1"});
+    flush({receiver});
+    QCOMPARE(receiver->frames.size(), 3);
+    QCOMPARE(m_server->offlineStore().count("p_li"), kept + 1); // the probe
+
+    // Another account's guid of the same text is another message.
+    Client *other = logIn(QStringLiteral("p_zhao"));
+    other->send(withGuid(message(1, "一", "p_li"), "g-1"));
+    QTRY_COMPARE(receiver->frames.size(), 4);
+}
+
+void TestChatServer::acknowledgesOnlyTheOwnCopies() {
+    Client *teacher = logIn(QStringLiteral("t_wang"));
+    QSignalSpy routed(m_server.get(), &ChatServer::messageRouted);
+    teacher->send(message(1, "给孙妈妈", "p_sun"));
+    QTRY_COMPARE(routed.size(), 1);
+    Client *sun = logIn(QStringLiteral("p_sun"));
+    QTRY_COMPARE(sun->frames.size(), 1);
+    const QVariant id = sun->frames[0].toMap().value("Body").toList()[0].toMap().value("MsgId");
+
+    QSignalSpy acked(m_server.get(), &ChatServer::acknowledged);
+    Client *li = logIn(QStringLiteral("p_li"));
+    li->send({3, id});
+    QTRY_COMPARE(acked.size(), 1);
+    QCOMPARE(m_server->offlineStore().count("p_sun"), 1);
+
+    QSignalSpy ignored(m_server.get(), &ChatServer::commandIgnored);
+    Client *stranger = connectAs("p_sun");
+    stranger->send({3, id});
+    sun->send({3, id, "7"});
+    sun->send({3, id, 0});
+    QTRY_COMPARE(ignored.size(), 3);
+    QCOMPARE(m_server->offlineStore().count("p_sun"), 1);
+    sun->send({3, id});
+    QTRY_COMPARE(acked.size(), 2);
+    QCOMPARE(m_server->offlineStore().count("p_sun"), 0);
+}
+
+void TestChatServer::closesConnectionsThatDoNotLogInOrFallSilent() {
+    m_server->setLoginTimeout(150);
+    m_server->setIdleTimeout(400);
+    Client *anonymous = connectAs("t_wang");
+    Client *quiet = logIn(QStringLiteral("p_li"));
+    QTRY_COMPARE(anonymous->socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(quiet->socket.state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(quiet->socket.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!m_server->isOnline(QStringLiteral("p_li")));
+}
+
+void TestChatServer::logsBadInputOncePerConnection() {
+    QSignalSpy ignored(m_server.get(), &ChatServer::commandIgnored);
+    const auto lines = [] { return s_chatLogLines.loadRelaxed(); };
+    const int before = lines();
+    Client *c = connectAs("t_wang");
+    QByteArray junk;
+    for (int i = 0; i < 20000; ++i)
+        junk += "x\n";
+    c->socket.write(junk);
+    QTRY_COMPARE(ignored.size(), 20000);
+    QCOMPARE(lines() - before, 1);
+    // Closing says how many more there were, in one line.
+    c->socket.disconnectFromHost();
+    QTRY_COMPARE(lines() - before, 2);
+}
+
+void TestChatServer::capsConnectionsPerAddress() {
+    m_server->setMaxConnectionsPerAddress(3); // the probe is one of them
+    Client *a = logIn(QStringLiteral("t_wang"));
+    Client *b = logIn(QStringLiteral("p_li"));
+    Client *refused = connectAs("p_sun");
+    QTRY_COMPARE(refused->socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(m_server->connectionCount(), 3);
+    b->socket.disconnectFromHost();
+    QTRY_COMPARE(m_server->connectionCount(), 2);
+    Client *next = logIn(QStringLiteral("p_sun"));
+    flush({a, next});
 }
 
 QTEST_GUILESS_MAIN(TestChatServer)
