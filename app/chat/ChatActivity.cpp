@@ -83,6 +83,10 @@ ChatActivity::ChatActivity() {
     connect(&events, &ChatEvents::messageReceived, this,
             [this](const QJsonObject &record) { updateMsg(record); });
     connect(&events, &ChatEvents::messageSent, this, &ChatActivity::markSent);
+    connect(&events, &ChatEvents::messageRefused, this, [this](const QString &guid) {
+        if (ChatMessageCell *cell = m_byGuid.value(guid))
+            cell->setFailed();
+    });
 }
 
 ChatActivity *ChatActivity::getInstance() {

@@ -116,11 +116,21 @@ void ChatMessageCell::setCellGuid(const ChatConversation &conversation, const QS
 }
 
 void ChatMessageCell::setSending(bool sending) {
-    _sending->setVisible(sending && m_isMy);
+    _sending->setVisible(sending && m_isMy && !m_failed);
 }
 
 bool ChatMessageCell::isSending() const {
-    return _sending->isVisible();
+    return _sending->isVisible() && !m_failed;
+}
+
+void ChatMessageCell::setFailed() {
+    if (!m_isMy)
+        return;
+    m_failed = true;
+    _sending->setText(QStringLiteral("发送失败"));
+    _sending->setColor(Palette::Accent);
+    _sending->setPos(_bubble->x() - _sending->width() - Global::calW(0.015), _sending->y());
+    _sending->setVisible(true);
 }
 
 void ChatMessageCell::openAlbum() {

@@ -33,6 +33,9 @@ public:
     void setCellGuid(const ChatConversation &conversation, const QString &guid);
     void setSending(bool sending);
     bool isSending() const;
+    // The server did not take the message: "发送失败" where "发送中..." was.
+    void setFailed();
+    bool isFailed() const { return m_failed; }
 
     QString guid() const { return m_guid; }
     int type() const { return m_type; }
@@ -54,6 +57,7 @@ private:
     QString m_guid;
     int m_type = 0;
     bool m_isMy = false;
+    bool m_failed = false;
     MiText *_name = nullptr;
     MiUI *_bubble = nullptr;
     MiText *_text = nullptr;

@@ -8,6 +8,8 @@
 #include "shell/Debug.h"
 #include "shell/Session.h"
 
+namespace chat = protocol::chat;
+
 void ChatCommand::processConnected() {
     Debug::out(QStringLiteral("socket connected"));
     SocketAliveManager::setConnecting(false);
@@ -21,12 +23,27 @@ void ChatCommand::processError(const QString &type) {
     SocketAliveManager::setConnecting(false);
 }
 
-QString ChatCommand::fileRecord(const QJsonObject &record) {
-    const QJsonValue group = record.value(QStringLiteral("Group"));
-    if (group.toVariant().toDouble() > 0)
-        return DataManager::addChatMessageGroup(group, record);
-    return DataManager::addChatMessageUser(record.value(QStringLiteral("SenderCode")).toString(),
-                                           record);
+void ChatCommand::receive(const QList<QJsonObject> &records) {
+    const QList<QJsonObject> filed = DataManager::fileReceived(records);
+    // Saved before the server hears of it: a copy it drops is in the store for good.
+    QVariantList ack{ChatSocket::CommandAcknowledge};
+    for (const QJsonObject &record : records) {
+        const std::optional<qint64> id = DataManager::msgIdOf(record);
+        if (!id)
+            continue;
+        ack.append(*id);
+        if (ack.size() > AcknowledgeBatch) {
+            ChatSocket::send(ack);
+            ack = {ChatSocket::CommandAcknowledge};
+        }
+    }
+    if (ack.size() > 1)
+        ChatSocket::send(ack);
+    if (filed.isEmpty())
+        return;
+    emit ChatEvents::instance().historyChanged();
+    for (const QJsonObject &record : filed)
+        emit ChatEvents::instance().messageReceived(record);
 }
 
 void ChatCommand::processServerCMD(const QVariant &cmd) {
@@ -34,26 +51,26 @@ void ChatCommand::processServerCMD(const QVariant &cmd) {
     Debug::out(QStringLiteral("[SOCKET]:"), cmd);
     const QVariantMap object = cmd.toMap();
     const QVariant body = object.value(QStringLiteral("Body"));
-    const QVariant actionCode = object.value(QStringLiteral("ActionCode"));
-    if (actionCode.toDouble() > 0) {
-        if (actionCode.toDouble() != ActionMessageList)
+    const double actionCode = object.value(QStringLiteral("ActionCode")).toDouble();
+    if (actionCode > 0) {
+        if (actionCode == chat::ActionStored || actionCode == chat::ActionRefused) {
+            for (const QVariant &guid : body.toList())
+                if (guid.metaType().id() == QMetaType::QString)
+                    ChatSocket::answered(guid.toString(), actionCode == chat::ActionStored);
             return;
-        {
-            // A list of kept messages is written once per conversation, not once per message.
-            const DataManager::Batch batch;
-            for (const QVariant &record : body.toList()) {
-                if (record.metaType().id() == QMetaType::QVariantMap)
-                    fileRecord(QJsonObject::fromVariantMap(record.toMap()));
-            }
         }
-        emit ChatEvents::instance().historyChanged();
+        if (actionCode != chat::ActionMessageList)
+            return;
+        QList<QJsonObject> records;
+        for (const QVariant &record : body.toList()) {
+            if (record.metaType().id() == QMetaType::QVariantMap)
+                records.append(QJsonObject::fromVariantMap(record.toMap()));
+        }
+        receive(records);
         return;
     }
     if (object.value(QStringLiteral("CommandName")).toString() != COMMAND_MESSAGE ||
         body.metaType().id() != QMetaType::QVariantMap)
         return;
-    QJsonObject record = QJsonObject::fromVariantMap(body.toMap());
-    record.insert(QStringLiteral("guid"), fileRecord(record));
-    emit ChatEvents::instance().historyChanged();
-    emit ChatEvents::instance().messageReceived(record);
+    receive({QJsonObject::fromVariantMap(body.toMap())});
 }

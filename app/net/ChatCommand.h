@@ -2,16 +2,22 @@
 
 #include "socket/IProcessCMD.h"
 
+#include "protocol/ChatCodes.h"
+
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 // The chat connection's command processor: logs in on every connection, sends the waiting
-// messages after it, and files what the server pushes into the chat history.
+// messages after it, files what the server pushes into the chat history (each MsgId once) and
+// acknowledges it, and empties the outbox as the server answers.
 class ChatCommand : public IProcessCMD {
 public:
-    static inline const QString COMMAND_MESSAGE = QStringLiteral("COMMAND_MESSAGE");
-    static constexpr int ActionMessageList = 1;
+    static inline const QString COMMAND_MESSAGE = QString(protocol::chat::CommandNameMessage);
+    static constexpr int ActionMessageList = protocol::chat::ActionMessageList;
+    // MsgIds one acknowledgement carries at most.
+    static constexpr int AcknowledgeBatch = 1000;
 
     void processServerCMD(const QVariant &cmd) override;
     void processClosed() override {}
@@ -20,6 +26,8 @@ public:
     void processSending() override {}
     void setClientSocket(ClientTcpSocket *) override {}
 
-    // Adds a received record to its conversation and returns the guid it got.
-    static QString fileRecord(const QJsonObject &record);
+private:
+    // Files the records, tells the screens, and acknowledges every MsgId among them, those
+    // filed before included: the server keeps a copy until it hears so.
+    static void receive(const QList<QJsonObject> &records);
 };

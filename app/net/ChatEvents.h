@@ -22,11 +22,14 @@ public:
 signals:
     // Received records were filed into the chat history: redraw the feed.
     void historyChanged();
-    // One "COMMAND_MESSAGE" record, already filed (it carries its guid), for the open chat.
+    // One received record newly filed (it carries its guid), for the open chat: each record of
+    // a kept list in turn, or one "COMMAND_MESSAGE" record. A copy filed before is not repeated.
     void messageReceived(const QJsonObject &record);
-    // The command of an own message (by the guid of its stored record) has been written to
-    // the chat server's connection; ChatSocket::isPending(guid) is false from now on.
+    // The chat server has stored the command of an own message (by the guid of its stored
+    // record); ChatSocket::isPending(guid) is false from now on.
     void messageSent(const QString &guid);
+    // The chat server did not accept the command of an own message; it is not offered again.
+    void messageRefused(const QString &guid);
     // An own message went into the outbox because the connection is down.
     void messageQueued(const QString &guid);
 };

@@ -66,7 +66,9 @@ QList<ChatOutbox::Entry> ChatOutbox::entries() {
 
 QString ChatOutbox::add(const QVariantList &params, const QStringList &guids) {
     QList<Entry> all = load();
-    Entry entry{GUID::create(), params, guids};
+    Entry entry{guids.isEmpty() ? GUID::create() : guids.first(), params, guids};
+    if (entry.params.size() == MessageFields)
+        entry.params.append(entry.id);
     all.append(entry);
     save(all);
     return entry.id;

@@ -17,7 +17,7 @@ namespace {
 struct ChatSocketState {
     std::unique_ptr<ChatCommand> command;
     std::unique_ptr<ClientTcpSocket> client;
-    // Outbox entries written to the current client whose bytes have not all left yet.
+    // Outbox entries written to the current client and not yet answered.
     QSet<QString> underWay;
 };
 
@@ -25,11 +25,12 @@ ChatSocketState &state() {
     return AppContext::get<ChatSocketState>();
 }
 
-void onLineWritten(const QString &id) {
-    state().underWay.remove(id);
-    const ChatOutbox::Entry entry = ChatOutbox::remove(id);
-    for (const QString &guid : entry.guids)
-        emit ChatEvents::instance().messageSent(guid);
+// The command as it goes out: entries kept by an earlier version have no guid yet.
+QVariantList withGuid(const ChatOutbox::Entry &entry) {
+    QVariantList params = entry.params;
+    if (params.size() == ChatOutbox::MessageFields)
+        params.append(entry.id);
+    return params;
 }
 
 } // namespace
@@ -47,7 +48,6 @@ void ChatSocket::connect(const QString &uri, quint16 port) {
     }
     s.underWay.clear();
     s.client = std::make_unique<ClientTcpSocket>(s.command.get());
-    QObject::connect(s.client.get(), &ClientTcpSocket::lineWritten, s.client.get(), &onLineWritten);
     s.client->connect(uri, port);
 }
 
@@ -89,6 +89,19 @@ void ChatSocket::close() {
     s.underWay.clear();
 }
 
+void ChatSocket::answered(const QString &guid, bool stored) {
+    state().underWay.remove(guid);
+    const ChatOutbox::Entry entry = ChatOutbox::remove(guid);
+    if (entry.id.isEmpty())
+        return; // answered before, on an earlier connection
+    for (const QString &own : entry.guids) {
+        if (stored)
+            emit ChatEvents::instance().messageSent(own);
+        else
+            emit ChatEvents::instance().messageRefused(own);
+    }
+}
+
 bool ChatSocket::isPending(const QString &guid) {
     return ChatOutbox::isPending(guid);
 }
@@ -101,7 +114,7 @@ void ChatSocket::sendOutbox() {
         if (s.underWay.contains(entry.id))
             continue;
         s.underWay.insert(entry.id);
-        s.client->sendArray(entry.params, entry.id);
+        s.client->sendArray(withGuid(entry));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ChatCodes.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -10,19 +12,25 @@ class ClientTcpSocket;
 // The chat connection of the application: one ClientTcpSocket at a time, with ChatCommand as
 // its processor. Everything else connects, sends and closes through here.
 //
-// Message commands (code 2) are not dropped while the connection is down: they wait in the
-// ChatOutbox and go out, in order, right after the log-in of the next connection. Until its
-// line has been written, an own message is pending (isPending(guid)); ChatEvents reports
-// messageQueued and messageSent.
+// Message commands (code 2) carry a guid as their last element and wait in the ChatOutbox
+// until the server answers that it has stored them (or refused them): they go out at once
+// when connected, and again, in order, right after the log-in of every new connection until
+// then. Meanwhile an own message is pending (isPending(guid)); ChatEvents reports
+// messageQueued, messageSent and messageRefused.
 class ChatSocket {
 public:
-    static constexpr int CommandLogin = 1;
-    static constexpr int CommandMessage = 2;
+    static constexpr int CommandLogin = protocol::chat::CommandLogIn;
+    static constexpr int CommandMessage = protocol::chat::CommandMessage;
+    static constexpr int CommandAcknowledge = protocol::chat::CommandAcknowledge;
 
     // A new client (the command processor is made on first use) starts connecting.
     static void connect(const QString &uri, quint16 port);
-    // Sends one command. guids: the stored own records a message command stands for.
+    // Sends one command. guids: the stored own records a message command stands for; the
+    // first is the guid the command carries.
     static void send(const QVariantList &list, const QStringList &guids = {});
+    // The server's answer to a message command, by the guid it carried: stored (true) or
+    // refused. Either way it leaves the outbox.
+    static void answered(const QString &guid, bool stored);
     static bool connected();
     // Closes the connection, or gives up an attempt still in progress, so that nothing
     // connects for a user who has just logged out.
@@ -30,7 +38,7 @@ public:
 
     // The own record's message command is still waiting to be written.
     static bool isPending(const QString &guid);
-    // Writes every outbox entry not yet under way on the current connection, in order.
+    // Writes every outbox entry not yet written on the current connection, in order.
     static void sendOutbox();
 
     static ClientTcpSocket *client();

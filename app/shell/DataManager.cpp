@@ -7,8 +7,11 @@
 #include "shell/Global.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <set>
 #include <utility>
+
+#include <cmath>
 
 namespace {
 
@@ -23,6 +26,8 @@ struct DataState {
     // While a batch is open, conversations changed but not yet written: (kind, key).
     int batchDepth = 0;
     std::set<std::pair<QString, QString>> dirty;
+    QList<qint64> filedOrder; // oldest first, at most RememberedMsgIds
+    QSet<qint64> filed;
 };
 
 DataState &data() {
@@ -31,6 +36,7 @@ DataState &data() {
 
 const QString UserKey = QStringLiteral("ChatMessageUser");
 const QString GroupKey = QStringLiteral("ChatMessageGroup");
+const QString FiledKey = QStringLiteral("ChatFiled");
 
 // The canonical text of an id: numbers and numeric text meet in one form.
 std::optional<QString> idText(const QJsonValue &id) {
@@ -97,6 +103,38 @@ QString add(DataManager::Conversations &map, const QString &prefix, const QStrin
         list.removeFirst();
     save(prefix, map, key);
     return guid;
+}
+
+void remember(DataState &d, qint64 id) {
+    d.filed.insert(id);
+    d.filedOrder.append(id);
+    while (d.filedOrder.size() > DataManager::RememberedMsgIds)
+        d.filed.remove(d.filedOrder.takeFirst());
+}
+
+void saveFiled(const DataState &d) {
+    const std::optional<QString> mobile = loginMobile();
+    if (!mobile)
+        return;
+    QJsonArray ids;
+    for (qint64 id : d.filedOrder)
+        ids.append(double(id));
+    ShareObjectManager::update(
+        FiledKey + *mobile, QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)));
+}
+
+void loadFiled(DataState &d) {
+    d.filed.clear();
+    d.filedOrder.clear();
+    const QVariant stored = ShareObjectManager::read(FiledKey + *loginMobile());
+    if (stored.isNull())
+        return;
+    for (const QJsonValue &id : QJsonDocument::fromJson(stored.toString().toUtf8()).array()) {
+        const std::optional<qint64> value =
+            DataManager::msgIdOf(QJsonObject{{QStringLiteral("MsgId"), id}});
+        if (value && !d.filed.contains(*value))
+            remember(d, *value);
+    }
 }
 
 // A stored history that is not valid JSON is treated as absent.
@@ -211,6 +249,51 @@ void DataManager::loadChatData() {
         return;
     load(UserKey, data().user);
     load(GroupKey, data().group);
+    loadFiled(data());
+}
+
+std::optional<qint64> DataManager::msgIdOf(const QJsonObject &record) {
+    const QJsonValue value = record.value(QStringLiteral("MsgId"));
+    if (!value.isDouble())
+        return std::nullopt;
+    const double id = value.toDouble();
+    if (!(id > 0) || id != std::floor(id) || id >= 9.0e15)
+        return std::nullopt;
+    return qint64(id);
+}
+
+bool DataManager::isFiled(qint64 msgId) {
+    return data().filed.contains(msgId);
+}
+
+QList<QJsonObject> DataManager::fileReceived(const QList<QJsonObject> &records) {
+    DataState &d = data();
+    QList<QJsonObject> filed;
+    bool ids = false;
+    {
+        // Written once per conversation, not once per message.
+        const Batch batch;
+        for (QJsonObject record : records) {
+            const std::optional<qint64> id = msgIdOf(record);
+            if (id && d.filed.contains(*id))
+                continue;
+            const QJsonValue group = record.value(QStringLiteral("Group"));
+            const QString guid =
+                group.toVariant().toDouble() > 0
+                    ? addChatMessageGroup(group, record)
+                    : addChatMessageUser(record.value(QStringLiteral("SenderCode")).toString(),
+                                         record);
+            record.insert(QStringLiteral("guid"), guid);
+            if (id) {
+                remember(d, *id);
+                ids = true;
+            }
+            filed.append(record);
+        }
+    }
+    if (ids)
+        saveFiled(d);
+    return filed;
 }
 
 void DataManager::updateChatMsg(const QJsonValue &groupId, const QString &username,

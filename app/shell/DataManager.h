@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <optional>
@@ -10,9 +11,12 @@
 // The in-memory caches of the session (classes, pupils, contacts, group members, attendance)
 // and the recent chat history, at most 20 messages per conversation, which is also kept in
 // the local store under "ChatMessageUser" / "ChatMessageGroup" + the login user's mobile.
+// The MsgIds of the last received messages are kept beside it ("ChatFiled" + mobile), so
+// that a message the server sends again is filed once, across restarts too.
 class DataManager {
 public:
     static constexpr int MaxMessages = 20;
+    static constexpr int RememberedMsgIds = 10000;
     using Conversations = QMap<QString, QJsonArray>; // conversation key -> messages, oldest first
 
     // The caches themselves, for the screens that fill and read them.
@@ -36,6 +40,13 @@ public:
     // history of that kind and returns the guid.
     static QString addChatMessageUser(const QString &username, QJsonObject msg);
     static QString addChatMessageGroup(const QJsonValue &groupId, QJsonObject msg);
+    // Files received records into their conversations (a group's when Group is above 0, else
+    // the sender's), skipping every MsgId filed before, and saves once. Returns the records
+    // newly filed, each with its guid, in order.
+    static QList<QJsonObject> fileReceived(const QList<QJsonObject> &records);
+    // The record's MsgId, when it carries a valid one.
+    static std::optional<qint64> msgIdOf(const QJsonObject &record);
+    static bool isFiled(qint64 msgId);
     // The conversation's messages, or an empty list (which is not stored).
     static QJsonArray getChatMessageUser(const QString &username);
     static QJsonArray getChatMessageGroup(const QJsonValue &groupId);

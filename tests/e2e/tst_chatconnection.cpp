@@ -97,16 +97,16 @@ private slots:
         SocketAliveManager::start();
         QTRY_VERIFY(chat(server)->isOnline(QStringLiteral("teacher1")));
         QTRY_COMPARE(history.size(), 1);
-        QCOMPARE(received.size(), 0); // the kept list is not shown in an open chat
+        QCOMPARE(received.size(), 1); // kept records reach the open chat too
         QJsonArray stored = DataManager::getChatMessageUser(QStringLiteral("parent1"));
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0][QStringLiteral("Content")].toString(), QStringLiteral("早上好"));
         QCOMPARE(stored[0][QStringLiteral("SenderName")].toString(), QStringLiteral("张伟"));
 
         parent.send(message(QStringLiteral("收到请回复"), QStringLiteral("teacher1")));
-        QTRY_COMPARE(received.size(), 1);
+        QTRY_COMPARE(received.size(), 2);
         QCOMPARE(history.size(), 2);
-        const QJsonObject record = received[0][0].toJsonObject();
+        const QJsonObject record = received[1][0].toJsonObject();
         QCOMPARE(record[QStringLiteral("Content")].toString(), QStringLiteral("收到请回复"));
         stored = DataManager::getChatMessageUser(QStringLiteral("parent1"));
         QCOMPARE(stored.size(), 2);
@@ -188,7 +188,8 @@ private slots:
         app.login(QStringLiteral("teacher1"));
         QVERIFY(ChatSocket::isPending(QStringLiteral("G9")));
         QCOMPARE(ChatOutbox::entries().first().params,
-                 message(QStringLiteral("关机前写的"), QStringLiteral("parent2")));
+                 message(QStringLiteral("关机前写的"), QStringLiteral("parent2")) +
+                     QVariantList{QStringLiteral("G9")});
         // Another account has its own outbox.
         app.login(QStringLiteral("teacher2"));
         QVERIFY(!ChatSocket::isPending(QStringLiteral("G9")));

@@ -4,10 +4,19 @@
 
 bool ChatLinePeer::logIn(quint16 port, const QString &account) {
     connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
+        QVariantList ack{3};
         for (const auto &ev : m_reader.feed(m_socket.readAll())) {
-            if (ev.kind == protocol::FrameReader::Event::Received)
-                frames.append(ev.value);
+            if (ev.kind != protocol::FrameReader::Event::Received)
+                continue;
+            const qsizetype before = messages().size();
+            frames.append(ev.value);
+            const QVariantList now = messages();
+            for (qsizetype i = before; i < now.size(); ++i)
+                if (now[i].toMap().contains(QStringLiteral("MsgId")))
+                    ack.append(now[i].toMap().value(QStringLiteral("MsgId")));
         }
+        if (acknowledges && ack.size() > 1)
+            send(ack);
     });
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     if (!m_socket.waitForConnected(5000))

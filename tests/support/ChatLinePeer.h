@@ -7,7 +7,8 @@
 #include <QVariantList>
 
 // A second chat user on a plain socket, independent of the application's chat classes:
-// writes command lines and collects the frames it gets.
+// writes command lines, collects the frames it gets and acknowledges the messages among them
+// unless told not to (a client of the first protocol never does).
 class ChatLinePeer : public QObject {
     Q_OBJECT
 
@@ -22,6 +23,7 @@ public:
     QStringList contents() const;
 
     QVariantList frames;
+    bool acknowledges = true;
 
 private:
     QTcpSocket m_socket;

@@ -38,10 +38,15 @@ void ChatPeer::processServerCMD(const QVariant &cmd) {
         records = object.value(QStringLiteral("Body")).toList();
     else if (object.value(QStringLiteral("CommandName")) == QStringLiteral("COMMAND_MESSAGE"))
         records = {object.value(QStringLiteral("Body"))};
+    QVariantList ack{3};
     for (const QVariant &record : records) {
+        if (record.toMap().contains(QStringLiteral("MsgId")))
+            ack.append(record.toMap().value(QStringLiteral("MsgId")));
         m_received << record.toMap();
         emit messageReceived(record.toMap());
     }
+    if (ack.size() > 1)
+        m_client->sendArray(ack);
 }
 
 void ChatPeer::sendMessage(const QString &text, const QString &receivers, int group) {

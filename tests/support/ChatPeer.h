@@ -13,7 +13,7 @@
 class ClientTcpSocket;
 
 // A second chat user in the test's process: its own connection to the chat server, logged in
-// on connect, keeping every message record pushed to it.
+// on connect, keeping every message record pushed to it and acknowledging it.
 class ChatPeer : public QObject, public IProcessCMD {
     Q_OBJECT
 public:

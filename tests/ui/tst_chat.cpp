@@ -483,10 +483,11 @@ void TestChat::groupChatAddressesItsMembers() {
 
     typeText(chat, "今天下午三点半放学");
     f.app().tapOn(chat->sendButton());
+    const QJsonObject stored = DataManager::getChatMessageGroup(fid).last().toObject();
+    // The command carries the own record's guid, by which the server answers.
     QCOMPARE(ChatOutbox::entries().last().params,
              (QVariantList{2, 1, QStringLiteral("今天下午三点半放学"), names.join(','), fid, name,
-                           QStringLiteral("class")}));
-    const QJsonObject stored = DataManager::getChatMessageGroup(fid).last().toObject();
+                           QStringLiteral("class"), stored.value("guid").toString()}));
     QCOMPARE(stored.value("Group").toInt(), fid);
     QCOMPARE(stored.value("GroupName").toString(), name);
     QCOMPARE(stored.value("GroupType").toString(), QStringLiteral("class"));
@@ -557,10 +558,10 @@ void TestChat::albumShareToSeveralFriends() {
              QJsonValue("陈静"));
     const QList<ChatOutbox::Entry> entries = ChatOutbox::entries();
     QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().guids.size(), 3);
     QCOMPARE(entries.first().params,
              (QVariantList{2, 4, share, QStringLiteral("parent1,parent2,parent3"), 0, QString(),
-                           QString()}));
-    QCOMPARE(entries.first().guids.size(), 3);
+                           QString(), entries.first().guids.first()}));
 }
 
 QTEST_MAIN(TestChat)

@@ -37,7 +37,7 @@ private slots:
 
         const QVariantList three{record(7, "B", "1"), record(7, "C", "2"), record(0, "A", "3")};
         QTest::newRow("list of kept messages")
-            << QVariant(QVariantMap{{"ActionCode", 1}, {"Body", three}}) << 1 << 2 << 1 << 0;
+            << QVariant(QVariantMap{{"ActionCode", 1}, {"Body", three}}) << 1 << 2 << 1 << 3;
         QTest::newRow("one-to-one message")
             << QVariant(
                    QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", record(0, "A", "hi")}})
@@ -54,7 +54,7 @@ private slots:
             << QVariant(QVariantMap{{"ActionCode", 1},
                                     {"CommandName", "COMMAND_MESSAGE"},
                                     {"Body", QVariantList{record(0, "A", "x")}}})
-            << 1 << 0 << 1 << 0;
+            << 1 << 0 << 1 << 1;
         QTest::newRow("unknown action code")
             << QVariant(QVariantMap{{"ActionCode", 2}, {"Body", three}}) << 0 << 0 << 0 << 0;
         QTest::newRow("unknown command")
@@ -90,9 +90,12 @@ private slots:
             QCOMPARE(r[QStringLiteral("Extra")].toString(), QStringLiteral("kept"));
             QVERIFY(!r[QStringLiteral("guid")].toString().isEmpty());
         }
-        if (shown)
-            QCOMPARE(received[0][0].toJsonObject()[QStringLiteral("guid")],
-                     (fromA ? a : DataManager::getChatMessageGroup(7))[0][QStringLiteral("guid")]);
+        // What the open chat is handed is what was filed, guid and all.
+        QJsonArray filed = a;
+        for (const QJsonValue &r : DataManager::getChatMessageGroup(7))
+            filed.append(r);
+        for (const QList<QVariant> &args : std::as_const(received))
+            QVERIFY(filed.contains(QJsonValue(args[0].toJsonObject())));
     }
 };
 
