@@ -1,6 +1,7 @@
 #include "ChatServer.h"
 
 #include "ChatDirectory.h"
+#include "ChatListener.h"
 #include "ChatLog.h"
 #include "ChatSession.h"
 
@@ -9,7 +10,6 @@
 
 #include <QDateTime>
 #include <QSet>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace {
@@ -53,18 +53,11 @@ constexpr qsizetype kKeptListBudget = protocol::kMaxFrameBytes / 4;
 
 ChatServer::ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *parent)
     : QObject(parent), m_directory(directory), m_offline(std::move(db)),
-      m_server(new QTcpServer(this)) {
-    connect(m_server, &QTcpServer::newConnection, this, &ChatServer::acceptPending);
-    connect(m_server, &QTcpServer::acceptError, this, &ChatServer::acceptFailed);
+      m_listener(new ChatListener(this)) {
+    connect(m_listener, &ChatListener::accepted, this, &ChatServer::accept);
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(0);
     connect(&m_flushTimer, &QTimer::timeout, this, &ChatServer::flush);
-    m_acceptRetry.setSingleShot(true);
-    m_acceptRetry.setInterval(kDefaultAcceptRetryMs);
-    connect(&m_acceptRetry, &QTimer::timeout, this, [this] {
-        if (m_acceptPaused)
-            m_server->resumeAccepting();
-    });
 }
 
 ChatServer::~ChatServer() {
@@ -72,9 +65,9 @@ ChatServer::~ChatServer() {
 }
 
 bool ChatServer::listen(const QHostAddress &address, quint16 port) {
-    if (!m_server->listen(address, port)) {
+    if (!m_listener->listen(address, port)) {
         qCWarning(lcChatServer) << "chat server cannot listen on" << address.toString() << port
-                                << m_server->errorString();
+                                << m_listener->errorString();
         return false;
     }
     qCInfo(lcChatServer) << "chat server listening on" << address.toString() << this->port();
@@ -82,63 +75,51 @@ bool ChatServer::listen(const QHostAddress &address, quint16 port) {
 }
 
 quint16 ChatServer::port() const {
-    return m_server->serverPort();
+    return m_listener->port();
 }
 
 bool ChatServer::isListening() const {
-    return m_server->isListening();
+    return m_listener->isListening();
+}
+
+bool ChatServer::isAcceptPaused() const {
+    return m_listener->isPaused();
+}
+
+void ChatServer::setAcceptRetryInterval(int msecs) {
+    m_listener->setRetryInterval(msecs);
 }
 
 void ChatServer::close() {
     flush();
-    m_server->close();
-    m_acceptRetry.stop();
+    m_listener->close();
     const QList<ChatSession *> sessions = m_sessions;
     for (ChatSession *s : sessions)
         s->disconnectFromPeer();
 }
 
-void ChatServer::acceptPending() {
-    if (m_acceptPaused) {
-        m_acceptPaused = false;
-        qCInfo(lcChatServer) << "chat server accepting connections again";
-    }
-    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        const QHostAddress address = socket->peerAddress();
-        if (m_perAddress.value(address) >= m_maxPerAddress) {
-            // Logged once until the address is below its share again.
-            if (!m_refusedLogged.value(address)) {
-                m_refusedLogged.insert(address, true);
-                qCWarning(lcChatServer).noquote()
-                    << "refusing chat connections from" << address.toString() << "beyond"
-                    << m_maxPerAddress;
-            }
-            socket->abort();
-            socket->deleteLater();
-            continue;
+void ChatServer::accept(QTcpSocket *socket) {
+    const QHostAddress address = socket->peerAddress();
+    if (m_perAddress.value(address) >= m_maxPerAddress) {
+        // Logged once until the address is below its share again.
+        if (!m_refusedLogged.value(address)) {
+            m_refusedLogged.insert(address, true);
+            qCWarning(lcChatServer).noquote() << "refusing chat connections from"
+                                              << address.toString() << "beyond" << m_maxPerAddress;
         }
-        ++m_perAddress[address];
-        auto *session =
-            new ChatSession(socket, m_maxLineBytes, m_loginTimeoutMs, m_idleTimeoutMs, this);
-        m_sessions.append(session);
-        connect(session, &ChatSession::commandReceived, this, &ChatServer::handleCommand);
-        connect(session, &ChatSession::lineRejected, this,
-                [this](ChatSession *s, const QString &error) {
-                    ignore(s, QStringLiteral("undecodable line: ") + error);
-                });
-        connect(session, &ChatSession::closed, this, &ChatServer::removeSession);
+        socket->abort();
+        socket->deleteLater();
+        return;
     }
-}
-
-void ChatServer::acceptFailed() {
-    // QTcpServer has paused itself; without a resume it would never accept again.
-    if (!m_acceptPaused) {
-        m_acceptPaused = true;
-        qCWarning(lcChatServer).noquote() << "chat server cannot accept:"
-                                          << m_server->errorString()
-                                          << "- paused until a file handle is free";
-    }
-    m_acceptRetry.start();
+    ++m_perAddress[address];
+    auto *session = new ChatSession(socket, m_maxLineBytes, m_loginTimeoutMs, m_idleTimeoutMs, this);
+    m_sessions.append(session);
+    connect(session, &ChatSession::commandReceived, this, &ChatServer::handleCommand);
+    connect(session, &ChatSession::lineRejected, this,
+            [this](ChatSession *s, const QString &error) {
+                ignore(s, QStringLiteral("undecodable line: ") + error);
+            });
+    connect(session, &ChatSession::closed, this, &ChatServer::removeSession);
 }
 
 void ChatServer::handleCommand(ChatSession *session, const QVariantList &params) {
@@ -363,9 +344,8 @@ void ChatServer::removeSession(ChatSession *session) {
     if (const int more = session->unloggedComplaints(); more > 0)
         qCWarning(lcChatServer) << "ignored" << more << "more lines from" << session->peer();
     session->deleteLater();
-    // A handle is free again.
-    if (m_acceptPaused)
-        m_server->resumeAccepting();
+    // Its handle is closed once the session is gone.
+    QTimer::singleShot(0, m_listener, &ChatListener::handleFreed);
 }
 
 void ChatServer::ignore(ChatSession *session, const QString &reason) {

@@ -16,8 +16,9 @@
 #include <QVariantList>
 
 class ChatDirectory;
+class ChatListener;
 class ChatSession;
-class QTcpServer;
+class QTcpSocket;
 
 // The chat server: command lines in, length-prefixed AMF3 frames out. Messages are sent
 // in the name of the account logged in on the connection. Every message is stored before it
@@ -35,8 +36,6 @@ public:
     static constexpr int kDefaultLoginTimeoutMs = 10 * 1000;
     static constexpr int kDefaultIdleTimeoutMs = 5 * 60 * 1000;
     static constexpr int kDefaultMaxConnectionsPerAddress = 64;
-    // How often a listener that ran out of file handles tries again.
-    static constexpr int kDefaultAcceptRetryMs = 500;
     // Messages stored in one transaction at most.
     static constexpr int kMaxBatch = 2000;
 
@@ -58,12 +57,12 @@ public:
     void setLoginTimeout(int msecs) { m_loginTimeoutMs = msecs; }
     void setIdleTimeout(int msecs) { m_idleTimeoutMs = msecs; }
     void setMaxConnectionsPerAddress(int count) { m_maxPerAddress = count; }
-    void setAcceptRetryInterval(int msecs) { m_acceptRetry.setInterval(msecs); }
+    void setAcceptRetryInterval(int msecs);
 
     int connectionCount() const { return int(m_sessions.size()); }
     bool isOnline(const QString &account) const { return m_online.contains(account); }
     // True while the listener waits for a file handle to become free.
-    bool isAcceptPaused() const { return m_acceptPaused; }
+    bool isAcceptPaused() const;
     OfflineStore &offlineStore() { return m_offline; }
 
     // Stores the accepted messages and acknowledgements now, then forwards and answers.
@@ -85,8 +84,7 @@ private:
         OfflineStore::Incoming incoming;
     };
 
-    void acceptPending();
-    void acceptFailed();
+    void accept(QTcpSocket *socket);
     void handleCommand(ChatSession *session, const QVariantList &params);
     void logIn(ChatSession *session, const protocol::ChatRequest &request);
     void acceptMessage(ChatSession *session, const protocol::ChatRequest &request);
@@ -101,7 +99,7 @@ private:
 
     ChatDirectory &m_directory;
     OfflineStore m_offline;
-    QTcpServer *m_server;
+    ChatListener *m_listener;
     qsizetype m_maxLineBytes = kDefaultMaxLineBytes;
     qsizetype m_maxPendingBytes = kDefaultMaxPendingBytes;
     int m_loginTimeoutMs = kDefaultLoginTimeoutMs;
@@ -114,6 +112,4 @@ private:
     QList<Accepted> m_batch;
     QHash<QString, QList<qint64>> m_acks;
     QTimer m_flushTimer;
-    QTimer m_acceptRetry;
-    bool m_acceptPaused = false;
 };

@@ -1,0 +1,100 @@
+#include "ChatListener.h"
+
+#include "ChatLog.h"
+
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
+
+ChatListener::ChatListener(QObject *parent) : QObject(parent), m_server(new QTcpServer(this)) {
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kDefaultRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &ChatListener::resume);
+}
+
+ChatListener::~ChatListener() {
+    close();
+}
+
+bool ChatListener::listen(const QHostAddress &address, quint16 port) {
+    if (!m_server->listen(address, port))
+        return false;
+    // QTcpServer keeps the socket; the accepting is done here.
+    m_server->pauseAccepting();
+    m_notifier = new QSocketNotifier(m_server->socketDescriptor(), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ChatListener::acceptPending);
+    return true;
+}
+
+void ChatListener::close() {
+    m_retry.stop();
+    delete m_notifier;
+    m_notifier = nullptr;
+    m_server->close();
+    m_paused = false;
+}
+
+bool ChatListener::isListening() const {
+    return m_server->isListening();
+}
+
+quint16 ChatListener::port() const {
+    return m_server->serverPort();
+}
+
+QString ChatListener::errorString() const {
+    return m_server->errorString();
+}
+
+void ChatListener::handleFreed() {
+    if (m_paused)
+        resume();
+}
+
+void ChatListener::resume() {
+    if (!m_notifier)
+        return;
+    m_retry.stop();
+    m_notifier->setEnabled(true);
+}
+
+void ChatListener::acceptPending() {
+    if (!m_notifier)
+        return;
+    for (;;) {
+        const int fd = ::accept4(int(m_server->socketDescriptor()), nullptr, nullptr,
+                                 SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED || error == EPROTO)
+                continue;
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            // Out of handles (or memory): the connection stays queued until one is free.
+            m_notifier->setEnabled(false);
+            if (!m_paused) {
+                m_paused = true;
+                qCWarning(lcChatServer) << "chat server cannot accept:" << std::strerror(error)
+                                        << "- paused until a file handle is free";
+            }
+            m_retry.start();
+            return;
+        }
+        if (m_paused) {
+            m_paused = false;
+            qCInfo(lcChatServer) << "chat server accepting connections again";
+        }
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
+        emit accepted(socket);
+    }
+}

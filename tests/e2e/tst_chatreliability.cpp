@@ -1,0 +1,268 @@
+// Nothing lost and nothing twice, against the real kidlark-server binary run as a child
+// process: killed (kill -9) during bursts, connections reset after log-in, a receiver that
+// stops reading, the application stopped with its outbox full, and the listener out of file
+// handles. Every message text is unique, so that what arrives can be counted; the receivers
+// are accounts the demo data greets with no waiting message.
+#include "ServerProcess.h"
+#include "WireChatClient.h"
+
+#include "net/ChatEvents.h"
+#include "net/ChatOutbox.h"
+#include "net/ChatSocket.h"
+#include "net/SocketAliveManager.h"
+#include "net/socket/TcpSocket.h"
+#include "shell/AppContext.h"
+#include "shell/Session.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+QString text(const QString &tag, int i) {
+    return QStringLiteral("%1 第%2条 明天上午九点在操场集合").arg(tag).arg(i);
+}
+
+QStringList texts(const QString &tag, int count) {
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << text(tag, i);
+    return out;
+}
+
+// Lost: sent but never filed by the receiver.
+int lost(const WireChatClient &receiver, const QStringList &sent) {
+    const QStringList got = receiver.contents();
+    const QSet<QString> have(got.begin(), got.end());
+    int n = 0;
+    for (const QString &t : sent)
+        n += have.contains(t) ? 0 : 1;
+    return n;
+}
+
+bool loggedIn(ServerProcess &server, const QString &account, qsizetype before) {
+    const QString line = QStringLiteral("chat log-in \"%1\"").arg(account);
+    return QTest::qWaitFor([&] { return server.output().count(line) > before; }, kWaitMs);
+}
+
+qsizetype logIns(ServerProcess &server, const QString &account) {
+    return server.output().count(QStringLiteral("chat log-in \"%1\"").arg(account));
+}
+
+void connectAndWait(ServerProcess &server, WireChatClient &client, const QString &account) {
+    const qsizetype before = logIns(server, account);
+    client.connectTo(server.chatPort());
+    QVERIFY2(loggedIn(server, account, before), qPrintable(account));
+}
+
+} // namespace
+
+class TestChatReliability : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killDuringABurstLosesNothing_data();
+    void killDuringABurstLosesNothing();
+    void resetRightAfterLogInKeepsTheKeptMessages();
+    void receiverThatStopsReadingGetsEverythingLater();
+    void applicationStoppedWithAFullOutbox();
+    void listenerOutOfFileHandlesAcceptsAgain();
+
+private:
+    QTemporaryDir m_data;
+};
+
+void TestChatReliability::killDuringABurstLosesNothing_data() {
+    QTest::addColumn<bool>("receiverOnline");
+    QTest::newRow("online receiver") << true;
+    QTest::newRow("offline receiver") << false;
+}
+
+void TestChatReliability::killDuringABurstLosesNothing() {
+    QFETCH(bool, receiverOnline);
+    QTemporaryDir data;
+    ServerProcess server(data.path());
+    QVERIFY(server.start());
+    WireChatClient teacher(QStringLiteral("teacher1"));
+    WireChatClient parent(QStringLiteral("parent5"));
+    connectAndWait(server, teacher, QStringLiteral("teacher1"));
+    if (receiverOnline)
+        connectAndWait(server, parent, QStringLiteral("parent5"));
+
+    constexpr int kCount = 4000;
+    const QStringList sent = texts(receiverOnline ? QStringLiteral("在线") : QStringLiteral("离线"), kCount);
+    for (const QString &t : sent)
+        teacher.send(t, QStringLiteral("parent5"));
+    // Killed while the burst is being stored.
+    QVERIFY(QTest::qWaitFor([&] { return teacher.storedAnswers() >= kCount / 8; }, kWaitMs));
+    server.kill();
+    const int answeredBeforeKill = teacher.storedAnswers();
+    qInfo() << "stored before the kill:" << answeredBeforeKill << "of" << kCount
+            << "filed by the receiver:" << parent.filed();
+
+    QVERIFY(server.start());
+    connectAndWait(server, teacher, QStringLiteral("teacher1"));
+    connectAndWait(server, parent, QStringLiteral("parent5"));
+    QVERIFY(QTest::qWaitFor([&] { return teacher.unanswered() == 0; }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= kCount; }, kWaitMs));
+
+    QCOMPARE(lost(parent, sent), 0);
+    QCOMPARE(parent.filed(), kCount);
+    QCOMPARE(parent.storedTwice(), 0);
+    // In order: the kept list and what follows it.
+    QCOMPARE(parent.contents(), sent);
+    qInfo() << "copies sent again and dropped by MsgId:" << parent.repeatedCopies();
+}
+
+void TestChatReliability::resetRightAfterLogInKeepsTheKeptMessages() {
+    QTemporaryDir data;
+    ServerProcess server(data.path());
+    QVERIFY(server.start());
+    WireChatClient teacher(QStringLiteral("teacher1"));
+    connectAndWait(server, teacher, QStringLiteral("teacher1"));
+    constexpr int kCount = 2000;
+    const QStringList sent = texts(QStringLiteral("重置"), kCount);
+    for (const QString &t : sent)
+        teacher.send(t, QStringLiteral("parent3"));
+    QVERIFY(QTest::qWaitFor([&] { return teacher.unanswered() == 0; }, kWaitMs));
+
+    WireChatClient parent(QStringLiteral("parent3"));
+    parent.resetAfterLogIn = true;
+    connectAndWait(server, parent, QStringLiteral("parent3"));
+    QVERIFY(QTest::qWaitFor([&] { return parent.disconnects() > 0 || !parent.isConnected(); },
+                            kWaitMs));
+    QCOMPARE(parent.filed(), 0);
+
+    parent.resetAfterLogIn = false;
+    connectAndWait(server, parent, QStringLiteral("parent3"));
+    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= kCount; }, kWaitMs));
+    QCOMPARE(lost(parent, sent), 0);
+    QCOMPARE(parent.storedTwice(), 0);
+    QCOMPARE(parent.contents(), sent);
+
+    // Acknowledged now: the next log-in brings nothing again.
+    WireChatClient again(QStringLiteral("parent3"));
+    connectAndWait(server, teacher, QStringLiteral("teacher1"));
+    teacher.send(QStringLiteral("最后一条"), QStringLiteral("parent3"));
+    connectAndWait(server, again, QStringLiteral("parent3"));
+    QVERIFY(QTest::qWaitFor([&] { return again.filed() >= 1; }, kWaitMs));
+    QCOMPARE(again.contents(), QStringList{QStringLiteral("最后一条")});
+}
+
+void TestChatReliability::receiverThatStopsReadingGetsEverythingLater() {
+    QTemporaryDir data;
+    ServerProcess server(data.path());
+    QVERIFY(server.start());
+    WireChatClient teacher(QStringLiteral("teacher1"));
+    WireChatClient parent(QStringLiteral("parent2"));
+    connectAndWait(server, teacher, QStringLiteral("teacher1"));
+    connectAndWait(server, parent, QStringLiteral("parent2"));
+    parent.setReading(false);
+
+    // Each message about 3 MB as a frame: the server's 64 MiB for one receiver are past
+    // well before the last.
+    constexpr int kCount = 30;
+    QStringList sent;
+    for (int i = 0; i < kCount; ++i)
+        sent << text(QStringLiteral("大"), i) + QString(1000000, QChar(0x597D));
+    for (const QString &t : sent)
+        teacher.send(t, QStringLiteral("parent2"));
+    QVERIFY(QTest::qWaitFor([&] { return server.output().contains("does not read"); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return teacher.unanswered() == 0; }, kWaitMs));
+
+    parent.setReading(true);
+    connectAndWait(server, parent, QStringLiteral("parent2"));
+    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= kCount; }, kWaitMs));
+    QCOMPARE(lost(parent, sent), 0);
+    QCOMPARE(parent.storedTwice(), 0);
+    QCOMPARE(parent.filed(), kCount);
+}
+
+void TestChatReliability::applicationStoppedWithAFullOutbox() {
+    QTemporaryDir data;
+    QTemporaryDir profile;
+    ServerProcess server(data.path());
+    QVERIFY(server.start());
+    const QString ini = profile.filePath(QStringLiteral("kidlark.ini"));
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[server]\nsocket_uri=127.0.0.1\nsocket_port=%1\n")
+                    .arg(server.chatPort())
+                    .toUtf8());
+    }
+    WireChatClient parent(QStringLiteral("parent2"));
+    connectAndWait(server, parent, QStringLiteral("parent2"));
+
+    const LoginUser teacher =
+        LoginUser::fromJson({{"user", "teacher1"}, {"realname", "李静"}, {"mobile", "13800000001"}});
+    constexpr int kCount = 300;
+    const QStringList sent = texts(QStringLiteral("应用"), kCount);
+    int waitingAtTheStop = 0;
+    {
+        auto app = std::make_unique<AppContext>(AppContext::Options{profile.path(), ini});
+        SocketAliveManager::setInterval(40);
+        Session::current().applyLogin(teacher);
+        SocketAliveManager::start();
+        QVERIFY(QTest::qWaitFor([] { return ChatSocket::connected(); }, kWaitMs));
+        for (int i = 0; i < kCount; ++i)
+            ChatSocket::send({2, 1, sent[i], QStringLiteral("parent2"), 0, QString(), QString()},
+                             {QStringLiteral("own-%1").arg(i)});
+        // Stopped with the lines written and no answer read: no clean shutdown.
+        waitingAtTheStop = int(ChatOutbox::entries().size());
+        app.reset();
+    }
+    QCOMPARE(waitingAtTheStop, kCount);
+    // The server stores what reached it (unless the stop reset the connection first); the
+    // application does not know which.
+    QTest::qWaitFor([&] { return parent.filed() > 0; }, 5000);
+    qInfo() << "filed before the application started again:" << parent.filed() << "of" << kCount;
+
+    AppContext app(AppContext::Options{profile.path(), ini});
+    SocketAliveManager::setInterval(40);
+    Session::current().applyLogin(teacher);
+    QCOMPARE(int(ChatOutbox::entries().size()), waitingAtTheStop);
+    SocketAliveManager::start();
+    QVERIFY(QTest::qWaitFor([] { return ChatOutbox::entries().isEmpty(); }, kWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= kCount; }, kWaitMs));
+    QCOMPARE(lost(parent, sent), 0);
+    QCOMPARE(parent.storedTwice(), 0);
+    QCOMPARE(parent.contents(), sent);
+}
+
+void TestChatReliability::listenerOutOfFileHandlesAcceptsAgain() {
+    QTemporaryDir data;
+    ServerProcess server(data.path());
+    QVERIFY(server.start(64));
+    // More connections than handles, from several addresses so that the cap per address is
+    // not what stops them.
+    std::vector<std::unique_ptr<QTcpSocket>> flood;
+    for (int i = 0; i < 120; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i / 40)));
+        s->connectToHost(QHostAddress::LocalHost, server.chatPort());
+        flood.push_back(std::move(s));
+    }
+
+    QVERIFY2(QTest::qWaitFor([&] { return server.output().contains("cannot accept"); }, kWaitMs),
+             qPrintable(server.output().right(2000)));
+
+    // Handles come free; the chat service answers again.
+    flood.clear();
+    WireChatClient teacher(QStringLiteral("teacher1"));
+    WireChatClient parent(QStringLiteral("parent2"));
+    connectAndWait(server, teacher, QStringLiteral("teacher1"));
+    connectAndWait(server, parent, QStringLiteral("parent2"));
+    teacher.send(QStringLiteral("又能收到了"), QStringLiteral("parent2"));
+    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= 1; }, kWaitMs));
+    QCOMPARE(parent.contents(), QStringList{QStringLiteral("又能收到了")});
+    QVERIFY(server.output().contains("accepting connections again"));
+    // One line for the whole time it was out of handles.
+    QCOMPARE(server.output().count("cannot accept"), 1);
+}
+
+QTEST_GUILESS_MAIN(TestChatReliability)
+#include "tst_chatreliability.moc"

@@ -1,0 +1,64 @@
+#include "ServerProcess.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <sys/resource.h>
+
+ServerProcess::ServerProcess(const QString &dataDir) : m_dataDir(dataDir) {
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+ServerProcess::~ServerProcess() {
+    kill();
+}
+
+QString ServerProcess::binary() {
+    // Test executables are built in tests/, the server in server/ beside it.
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../server/kidlark-server");
+}
+
+bool ServerProcess::start(int maxFiles) {
+    kill();
+    m_output.clear();
+    m_chatPort = m_httpPort = 0;
+    if (maxFiles > 0) {
+        m_process.setChildProcessModifier([maxFiles] {
+            const rlimit limit{rlim_t(maxFiles), rlim_t(maxFiles)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        });
+    } else {
+        m_process.setChildProcessModifier({});
+    }
+    m_process.start(binary(), {QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
+                               QStringLiteral("0"), QStringLiteral("--chat-port"),
+                               QStringLiteral("0")});
+    if (!m_process.waitForStarted(10000))
+        return false;
+    static const QRegularExpression ports(QStringLiteral(":(\\d+)\\s+chat port (\\d+)"));
+    const bool up = QTest::qWaitFor(
+        [&] {
+            const QRegularExpressionMatch m = ports.match(output());
+            if (m.hasMatch()) {
+                m_httpPort = quint16(m.captured(1).toUInt());
+                m_chatPort = quint16(m.captured(2).toUInt());
+            }
+            return m_chatPort != 0 || m_process.state() == QProcess::NotRunning;
+        },
+        20000);
+    return up && m_chatPort != 0;
+}
+
+void ServerProcess::kill() {
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(10000);
+    output();
+}
+
+QString ServerProcess::output() {
+    m_output += m_process.readAll();
+    return QString::fromUtf8(m_output);
+}
