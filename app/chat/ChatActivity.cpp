@@ -7,6 +7,7 @@
 #include "shell/Styles.h"
 
 #include "net/ChatEvents.h"
+#include "net/ChatMessageType.h"
 #include "net/ChatSocket.h"
 #include "net/api/SocialApi.h"
 #include "shell/CommonFunc.h"
@@ -71,9 +72,10 @@ ChatActivity::ChatActivity() {
     _addBtn->clickFunc = [this](MiEvent &) { showSelectBox(2); };
 
     _selectBox = addChild(new ChatSelectBox());
-    _selectBox->faceClick = [this](int position) { sendMsg(QString::number(position + 1), 2); };
+    _selectBox->faceClick = [this](int position) { sendMsg(QString::number(position + 1), ChatMessageType::Emoticon);
+    };
     _selectBox->imgClick = [this](const QImage &, const QByteArray &bytes) {
-        sendMsg(QString(), 3, bytes);
+        sendMsg(QString(), ChatMessageType::Picture, bytes);
     };
     _selectBox->setVisible(false);
     placeBar(false);
@@ -236,10 +238,10 @@ void ChatActivity::sendPhotoMsg(const QString &msg, const QStringList &receivers
         ChatConversation to;
         to.username = receivers.at(i);
         to.title = receiverNames.value(i);
-        const QJsonObject record = ownRecord(4, msg, to);
+        const QJsonObject record = ownRecord(ChatMessageType::AlbumShare, msg, to);
         guids << DataManager::addChatMessageUser(receivers.at(i), record);
     }
-    ChatSocket::send({ChatSocket::CommandMessage, 4, msg, receivers.join(QLatin1Char(',')), 0,
+    ChatSocket::send({ChatSocket::CommandMessage, ChatMessageType::AlbumShare, msg, receivers.join(QLatin1Char(',')), 0,
                       QString(), QString()},
                      guids);
 }

@@ -2,6 +2,7 @@
 
 #include "ChatConversation.h"
 
+#include "net/ChatMessageType.h"
 #include "shell/BaseActivity.h"
 
 #include <QByteArray>
@@ -39,10 +40,10 @@ public:
 
     // Shows and stores an own message and, unless bytes (a picture to upload) are given,
     // sends it. Returns the stored record's guid.
-    QString sendMsg(const QString &msg, int type = 1,
+    QString sendMsg(const QString &msg, int type = ChatMessageType::Text,
                     const std::optional<QByteArray> &bytes = std::nullopt);
     // Sends command 2 to the open conversation without showing or storing anything.
-    void sendMsgOnly(const QString &msg, int type = 1);
+    void sendMsgOnly(const QString &msg, int type = ChatMessageType::Text);
     // The same, to the given conversation, for the stored own record guid.
     void sendMsgOnly(const QString &msg, int type, const ChatConversation &to, const QString &guid);
     // One album share to several friends: one stored record each, one command for all.

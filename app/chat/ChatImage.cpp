@@ -2,6 +2,7 @@
 
 #include "ChatActivity.h"
 
+#include "net/ChatMessageType.h"
 #include "net/api/UploadApi.h"
 #include "shell/DataManager.h"
 #include "shell/Debug.h"
@@ -88,7 +89,7 @@ void ChatImage::upload(const QByteArray &bytes) {
                     DataManager::updateChatMsg(c.isGroup ? c.fid : 0, c.username, pending->guid,
                                                address);
                     if (ChatActivity *chat = ChatActivity::getInstance())
-                        chat->sendMsgOnly(address, 3, c, pending->guid);
+                        chat->sendMsgOnly(address, ChatMessageType::Picture, c, pending->guid);
                 }
             } else {
                 Debug::out(QStringLiteral("chat picture upload failed"));

@@ -4,6 +4,7 @@
 #include "FaceManager.h"
 #include "FaceUI.h"
 
+#include "net/ChatMessageType.h"
 #include "net/ChatSocket.h"
 #include "shell/Debug.h"
 #include "shell/Global.h"
@@ -42,7 +43,7 @@ void ChatMessageCell::setMsg(const QString &sender, const QString &msg, bool isM
 
     const qreal pad = Global::calW(kPadding);
     switch (type) {
-    case 2: {
+    case ChatMessageType::Emoticon: {
         bool ok = false;
         const int id = msg.toInt(&ok);
         _face = ok ? FaceManager::getCla(id) : nullptr;
@@ -56,16 +57,17 @@ void ChatMessageCell::setMsg(const QString &sender, const QString &msg, bool isM
         layoutBubble(side, side);
         break;
     }
-    case 3:
-    case 4: {
+    case ChatMessageType::Picture:
+    case ChatMessageType::AlbumShare: {
         _image = _bubble->addChild(new ChatImage());
         _image->setPos(pad / 2, pad / 2);
-        if (type == 3 && bytes)
+        if (type == ChatMessageType::Picture && bytes)
             _image->upload(*bytes);
         else
-            _image->load(type == 3 ? msg : msg.section(QLatin1Char('|'), 0, 0));
+            _image->load(type == ChatMessageType::Picture ? msg
+                                                          : msg.section(QLatin1Char('|'), 0, 0));
         layoutBubble(_image->width() - pad, _image->height() - pad);
-        if (type == 4) {
+        if (type == ChatMessageType::AlbumShare) {
             _caption = addText(QStringLiteral("好友相册分享"), kNameSize, Palette::TextMid);
             _caption->setPos(_bubble->x() + (_bubble->width() - _caption->width()) / 2,
                              _bubble->y() + _bubble->height() + Global::calH(0.004));

@@ -1,5 +1,6 @@
 #include "MessageViewAdapter.h"
 
+#include "net/ChatMessageType.h"
 #include "shell/CommonFunc.h"
 #include "toolkit/MiText.h"
 #include "toolkit/Palette.h"
@@ -37,9 +38,9 @@ void showText(MiText *label, const QString &text) {
 QString chatPreview(const QJsonObject &obj, bool group) {
     const int type = obj.value("Type").toVariant().toInt();
     const QString sender = obj.value("SenderName").toString();
-    if (type == 3 || type == 4)
+    if (type == ChatMessageType::Picture || type == ChatMessageType::AlbumShare)
         return group ? sender + ":[图片]" : QStringLiteral("[图片]");
-    if (type == 2)
+    if (type == ChatMessageType::Emoticon)
         return QStringLiteral("[表情]");
     const QString content = obj.value("Content").toString();
     return group ? sender + ":" + content : content;

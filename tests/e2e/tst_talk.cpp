@@ -196,6 +196,46 @@ private slots:
         QCOMPARE(DataManager::getChatMessageUser("teacher1").size(), 2);
     }
 
+    void openChatShowsTheMessagesKeptDuringARestartOnceInOrder() {
+        LoginSession s;
+        QVERIFY(s.startServer());
+        QVERIFY(parentOnline(s));
+        Global::openActivity<ChatActivity>(
+            QVariantMap{{"title", "李静"}, {"isGroup", false}, {"username", "teacher1"}});
+        ChatActivity *chat = ChatActivity::getInstance();
+        const qsizetype before = chat->cells().size();
+
+        // The server restarts; the teacher writes before the parent's application is back.
+        ServerOptions options = s.server.options();
+        options.httpPort = s.server.server().httpPort();
+        options.chatPort = s.server.server().chatPort();
+        s.server.server().stop();
+        QTRY_VERIFY(!ChatSocket::connected());
+        SocketAliveManager::stop();
+        QVERIFY(s.server.server().start(options));
+        ChatPeer teacher("teacher1", "李静");
+        QVERIFY(peerOnline(s, teacher, "teacher1"));
+        const QStringList kept{"重启时写的第一条", "第二条", "第三条"};
+        for (const QString &text : kept)
+            teacher.send(toUser(1, text, "parent1"));
+        QTRY_COMPARE(chatServer(s)->offlineStore().count("parent1"), 3);
+
+        SocketAliveManager::start();
+        QTRY_COMPARE(chat->cells().size(), before + 3);
+        QStringList shown = chatContents().mid(before);
+        QCOMPARE(shown, (QStringList{"1:" + kept[0], "1:" + kept[1], "1:" + kept[2]}));
+        QTRY_COMPARE(chatServer(s)->offlineStore().count("parent1"), 0);
+        s.app->screenshot("talk_kept_after_restart");
+
+        // A further reconnection brings nothing twice, and what follows comes once.
+        ChatSocket::close();
+        QTRY_VERIFY(chatServer(s)->isOnline("parent1"));
+        teacher.send(toUser(1, "之后的一条", "parent1"));
+        QTRY_COMPARE(chat->cells().size(), before + 4);
+        QCOMPARE(chatContents().last(), QString("1:之后的一条"));
+        QCOMPARE(DataManager::getChatMessageUser("teacher1").size(), qsizetype(before + 4));
+    }
+
     void restartedServerIsReachedWithinOneTickAndTheOutboxLeavesOnce() {
         LoginSession s;
         QVERIFY(s.startServer());

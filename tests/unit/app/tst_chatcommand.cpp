@@ -10,6 +10,11 @@
 
 namespace {
 
+QVariantMap withId(QVariantMap record, const QVariant &id) {
+    record.insert("MsgId", id);
+    return record;
+}
+
 QVariantMap record(const QVariant &group, const QString &sender, const QString &content) {
     return {{"Type", 1},
             {"Content", content},
@@ -96,6 +101,51 @@ private slots:
             filed.append(r);
         for (const QList<QVariant> &args : std::as_const(received))
             QVERIFY(filed.contains(QJsonValue(args[0].toJsonObject())));
+    }
+
+    void filesEachMsgIdOnceAcrossRestarts() {
+        QTemporaryDir dir;
+        const LoginUser user = LoginUser::fromJson({{"user", "teacher1"}, {"mobile", "139"}});
+        const auto start = [&] {
+            auto context = std::make_unique<AppContext>(AppContext::Options{dir.path(), {}});
+            Session::current().setLoginUser(user);
+            DataManager::loadChatData();
+            return context;
+        };
+        const auto fromA = [] { return DataManager::getChatMessageUser("A").size(); };
+        {
+            auto context = start();
+            QSignalSpy history(&ChatEvents::instance(), &ChatEvents::historyChanged);
+            QSignalSpy received(&ChatEvents::instance(), &ChatEvents::messageReceived);
+            const QVariantList list{withId(record(0, "A", "1"), 5), withId(record(0, "A", "2"), 6),
+                                    withId(record(0, "A", "1"), 5)};
+            ChatCommand().processServerCMD(QVariantMap{{"ActionCode", 1}, {"Body", list}});
+            QCOMPARE(fromA(), 2);
+            QCOMPARE(received.size(), 2);
+            // Sent again alone, as after a lost acknowledgement: dropped, nothing redrawn. Ids
+            // beyond the AMF3 integers come as doubles.
+            ChatCommand().processServerCMD(QVariantMap{
+                {"CommandName", "COMMAND_MESSAGE"}, {"Body", withId(record(0, "A", "2"), 6.0)}});
+            const double big = double((qint64(1) << 40) + 7);
+            for (int i = 0; i < 2; ++i)
+                ChatCommand().processServerCMD(QVariantMap{
+                    {"CommandName", "COMMAND_MESSAGE"}, {"Body", withId(record(0, "A", "3"), big)}});
+            QCOMPARE(fromA(), 3);
+            QCOMPARE(history.size(), 2);
+            // Records without an id (a server of the first protocol) are all filed.
+            for (int i = 0; i < 2; ++i)
+                ChatCommand().processServerCMD(QVariantMap{{"CommandName", "COMMAND_MESSAGE"},
+                                                           {"Body", record(0, "A", "x")}});
+            QCOMPARE(fromA(), 5);
+        }
+        // The ids filed are remembered by the next run of the application.
+        auto context = start();
+        QCOMPARE(fromA(), 5);
+        ChatCommand().processServerCMD(QVariantMap{
+            {"ActionCode", 1},
+            {"Body", QVariantList{withId(record(0, "A", "1"), 5), withId(record(0, "A", "4"), 8)}}});
+        QCOMPARE(fromA(), 6);
+        QVERIFY(DataManager::isFiled(8) && DataManager::isFiled(5) && !DataManager::isFiled(7));
     }
 };
 
