@@ -114,8 +114,8 @@ QVariantList ChatRequest::toParams() const {
         return out;
     }
     case chat::CommandMessage: {
-        QVariantList out{int(chat::CommandMessage), type,      content,  receivers,
-                         group,                     groupName, groupType};
+        QVariantList out{
+            int(chat::CommandMessage), type, content, receivers, group, groupName, groupType};
         if (!guid.isEmpty())
             out.append(guid);
         return out;

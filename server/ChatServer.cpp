@@ -112,7 +112,8 @@ void ChatServer::accept(QTcpSocket *socket) {
         return;
     }
     ++m_perAddress[address];
-    auto *session = new ChatSession(socket, m_maxLineBytes, m_loginTimeoutMs, m_idleTimeoutMs, this);
+    auto *session =
+        new ChatSession(socket, m_maxLineBytes, m_loginTimeoutMs, m_idleTimeoutMs, this);
     m_sessions.append(session);
     connect(session, &ChatSession::commandReceived, this, &ChatServer::handleCommand);
     connect(session, &ChatSession::lineRejected, this,

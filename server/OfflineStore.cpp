@@ -32,6 +32,21 @@ bool hasTable(QSqlDatabase db, const QString &name) {
     return q.exec() && q.next();
 }
 
+// The message in the query's columns from first on: type, content, sender code and name,
+// send time, group id, name and type.
+ChatMessage messageAt(const QSqlQuery &q, int first) {
+    ChatMessage m;
+    m.type = q.value(first).toInt();
+    m.content = q.value(first + 1).toString();
+    m.senderCode = q.value(first + 2).toString();
+    m.senderName = q.value(first + 3).toString();
+    m.sendTime = q.value(first + 4).toLongLong();
+    m.group = q.value(first + 5).toLongLong();
+    m.groupName = q.value(first + 6).toString();
+    m.groupType = q.value(first + 7).toString();
+    return m;
+}
+
 // A null QString binds as NULL; empty texts are kept as "".
 QString nonNull(const QString &s) {
     return s.isNull() ? QStringLiteral("") : s;
@@ -51,8 +66,7 @@ struct OfflineStore::Statements {
                                        " VALUES (?, ?)"));
         sent.prepare(QStringLiteral("INSERT INTO chat_sent (sender, guid, msg_id, dateline)"
                                     " VALUES (?, ?, ?, ?)"));
-        unpend.prepare(
-            QStringLiteral("DELETE FROM chat_pending WHERE account = ? AND msg_id = ?"));
+        unpend.prepare(QStringLiteral("DELETE FROM chat_pending WHERE account = ? AND msg_id = ?"));
         // A message that no receiver still waits for is gone for good.
         gone.prepare(QStringLiteral("DELETE FROM chat_messages WHERE id = ? AND NOT EXISTS"
                                     " (SELECT 1 FROM chat_pending WHERE msg_id = ?)"));
@@ -109,17 +123,7 @@ bool OfflineStore::createTables() {
                                      " send_time, group_id, group_name, group_type"
                                      " FROM chat_offline ORDER BY id"));
         while (ok && old.next()) {
-            Incoming in;
-            in.receivers = {old.value(0).toString()};
-            ChatMessage &m = in.message;
-            m.type = old.value(1).toInt();
-            m.content = old.value(2).toString();
-            m.senderCode = old.value(3).toString();
-            m.senderName = old.value(4).toString();
-            m.sendTime = old.value(5).toLongLong();
-            m.group = old.value(6).toLongLong();
-            m.groupName = old.value(7).toString();
-            m.groupType = old.value(8).toString();
+            Incoming in{messageAt(old, 1), {old.value(0).toString()}, {}, false};
             ok = storeOne(st, in);
         }
         ok = ok && exec(m_db, QStringLiteral("DROP TABLE chat_offline"));
@@ -241,16 +245,8 @@ QList<ChatMessage> OfflineStore::pending(const QString &account) const {
     if (!exec(q, "reading kept messages"))
         return out;
     while (q.next()) {
-        ChatMessage m;
+        ChatMessage m = messageAt(q, 1);
         m.id = q.value(0).toLongLong();
-        m.type = q.value(1).toInt();
-        m.content = q.value(2).toString();
-        m.senderCode = q.value(3).toString();
-        m.senderName = q.value(4).toString();
-        m.sendTime = q.value(5).toLongLong();
-        m.group = q.value(6).toLongLong();
-        m.groupName = q.value(7).toString();
-        m.groupType = q.value(8).toString();
         out.append(m);
     }
     return out;

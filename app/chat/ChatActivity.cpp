@@ -72,7 +72,8 @@ ChatActivity::ChatActivity() {
     _addBtn->clickFunc = [this](MiEvent &) { showSelectBox(2); };
 
     _selectBox = addChild(new ChatSelectBox());
-    _selectBox->faceClick = [this](int position) { sendMsg(QString::number(position + 1), ChatMessageType::Emoticon);
+    _selectBox->faceClick = [this](int position) {
+        sendMsg(QString::number(position + 1), ChatMessageType::Emoticon);
     };
     _selectBox->imgClick = [this](const QImage &, const QByteArray &bytes) {
         sendMsg(QString(), ChatMessageType::Picture, bytes);
@@ -241,8 +242,8 @@ void ChatActivity::sendPhotoMsg(const QString &msg, const QStringList &receivers
         const QJsonObject record = ownRecord(ChatMessageType::AlbumShare, msg, to);
         guids << DataManager::addChatMessageUser(receivers.at(i), record);
     }
-    ChatSocket::send({ChatSocket::CommandMessage, ChatMessageType::AlbumShare, msg, receivers.join(QLatin1Char(',')), 0,
-                      QString(), QString()},
+    ChatSocket::send({ChatSocket::CommandMessage, ChatMessageType::AlbumShare, msg,
+                      receivers.join(QLatin1Char(',')), 0, QString(), QString()},
                      guids);
 }
 

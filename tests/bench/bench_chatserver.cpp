@@ -1,5 +1,6 @@
 // Chat routing on loopback: 200 connections logged in at once, the server on its own thread,
-// senders writing command lines and receivers counting the frames that reach them.
+// senders writing command lines and receivers counting the frames that reach them; and a
+// burst of messages stored for an offline receiver.
 #include "server/ChatServer.h"
 #include "server/MemoryChatDirectory.h"
 
@@ -9,7 +10,9 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -218,6 +221,90 @@ void BM_ChatRoutingFreeGroup(benchmark::State &state) {
     measure(state, lines, expected);
 }
 
+const QString kConnection = QStringLiteral("bench-burst");
+
+// A sender bursting one-to-one texts at a receiver that is offline: this server on the main
+// thread with its messages in a SQLite file (WAL, as the platform server opens it), the sender
+// writing every line at once. Items are messages stored.
+class BurstFixture {
+public:
+    BurstFixture() {
+        QLoggingCategory::setFilterRules(QStringLiteral("kidlark.*=false"));
+        m_directory.addAccount(QStringLiteral("sender"), QStringLiteral("发送人"));
+        m_directory.addAccount(QStringLiteral("receiver"), QStringLiteral("接收人"));
+        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("chat.sqlite")));
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        m_server = std::make_unique<ChatServer>(m_directory, db);
+        m_server->listen(QHostAddress::LocalHost, 0);
+        QObject::connect(m_server.get(), &ChatServer::messageRouted, [this](int, int kept) {
+            m_stored += kept;
+            if (m_stored >= m_target)
+                m_loop.exit(0);
+        });
+        m_sender.connectToHost(QHostAddress::LocalHost, m_server->port());
+        m_sender.waitForConnected(5000);
+        QEventLoop wait;
+        QObject::connect(m_server.get(), &ChatServer::loggedIn, &wait, [&] { wait.exit(0); });
+        m_sender.write(protocol::encodeCommandLine({}, {1, QStringLiteral("sender"), QString()}));
+        wait.exec();
+    }
+
+    ~BurstFixture() {
+        m_sender.abort();
+        m_server.reset();
+        QSqlDatabase::database(kConnection).close();
+        QSqlDatabase::removeDatabase(kConnection);
+    }
+
+    // Writes the burst and waits until every message of it is stored.
+    bool burst(const QByteArray &lines, qint64 messages) {
+        m_target = m_stored + messages;
+        m_sender.write(lines);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &m_loop, [this] { m_loop.exit(1); });
+        guard.start(120000);
+        return m_loop.exec() == 0;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    MemoryChatDirectory m_directory;
+    std::unique_ptr<ChatServer> m_server;
+    QTcpSocket m_sender;
+    QEventLoop m_loop;
+    qint64 m_stored = 0;
+    qint64 m_target = 0;
+};
+
+std::unique_ptr<BurstFixture> g_burst;
+
+void BM_ChatBurstToOfflineReceiverStored(benchmark::State &state) {
+    if (!g_burst)
+        g_burst = std::make_unique<BurstFixture>();
+    const int count = int(state.range(0));
+    // Guids stay unique across runs: the server stores a message it knows only once.
+    static int serial = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray lines;
+        for (int i = 0; i < count; ++i) {
+            const QString guid = QStringLiteral("burst-%1").arg(++serial);
+            lines += protocol::encodeCommandLine(
+                {}, {2, 1, QStringLiteral("第%1条：明天上午九点在操场集合").arg(serial),
+                     QStringLiteral("receiver"), 0, QString(), QString(), guid});
+        }
+        state.ResumeTiming();
+        if (!g_burst->burst(lines, count)) {
+            state.SkipWithError("messages were not stored");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 } // namespace
 
 BENCHMARK(BM_ChatRoutingOneToOne)
@@ -228,6 +315,13 @@ BENCHMARK(BM_ChatRoutingOneToOne)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ChatRoutingFreeGroup)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
+BENCHMARK(BM_ChatBurstToOfflineReceiverStored)
+    ->Arg(2000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -235,6 +329,7 @@ int main(int argc, char **argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     g_fixture.reset();
+    g_burst.reset();
     benchmark::Shutdown();
     return 0;
 }

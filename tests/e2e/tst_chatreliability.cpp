@@ -43,6 +43,15 @@ int lost(const WireChatClient &receiver, const QStringList &sent) {
     return n;
 }
 
+// Waits until the receiver has filed as many messages as were sent; then none is lost, none
+// was stored twice, and they came in the order sent.
+void expectAllOnce(const WireChatClient &receiver, const QStringList &sent) {
+    QVERIFY(QTest::qWaitFor([&] { return receiver.filed() >= sent.size(); }, kWaitMs));
+    QCOMPARE(lost(receiver, sent), 0);
+    QCOMPARE(receiver.storedTwice(), 0);
+    QCOMPARE(receiver.contents(), sent);
+}
+
 bool loggedIn(ServerProcess &server, const QString &account, qsizetype before) {
     const QString line = QStringLiteral("chat log-in \"%1\"").arg(account);
     return QTest::qWaitFor([&] { return server.output().count(line) > before; }, kWaitMs);
@@ -93,7 +102,8 @@ void TestChatReliability::killDuringABurstLosesNothing() {
         connectAndWait(server, parent, QStringLiteral("parent5"));
 
     constexpr int kCount = 4000;
-    const QStringList sent = texts(receiverOnline ? QStringLiteral("在线") : QStringLiteral("离线"), kCount);
+    const QStringList sent =
+        texts(receiverOnline ? QStringLiteral("在线") : QStringLiteral("离线"), kCount);
     for (const QString &t : sent)
         teacher.send(t, QStringLiteral("parent5"));
     // Killed while the burst is being stored.
@@ -107,13 +117,7 @@ void TestChatReliability::killDuringABurstLosesNothing() {
     connectAndWait(server, teacher, QStringLiteral("teacher1"));
     connectAndWait(server, parent, QStringLiteral("parent5"));
     QVERIFY(QTest::qWaitFor([&] { return teacher.unanswered() == 0; }, kWaitMs));
-    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= kCount; }, kWaitMs));
-
-    QCOMPARE(lost(parent, sent), 0);
-    QCOMPARE(parent.filed(), kCount);
-    QCOMPARE(parent.storedTwice(), 0);
-    // In order: the kept list and what follows it.
-    QCOMPARE(parent.contents(), sent);
+    expectAllOnce(parent, sent);
     qInfo() << "copies sent again and dropped by MsgId:" << parent.repeatedCopies();
 }
 
@@ -138,18 +142,14 @@ void TestChatReliability::resetRightAfterLogInKeepsTheKeptMessages() {
 
     parent.resetAfterLogIn = false;
     connectAndWait(server, parent, QStringLiteral("parent3"));
-    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= kCount; }, kWaitMs));
-    QCOMPARE(lost(parent, sent), 0);
-    QCOMPARE(parent.storedTwice(), 0);
-    QCOMPARE(parent.contents(), sent);
+    expectAllOnce(parent, sent);
 
     // Acknowledged now: the next log-in brings nothing again.
     WireChatClient again(QStringLiteral("parent3"));
     connectAndWait(server, teacher, QStringLiteral("teacher1"));
     teacher.send(QStringLiteral("最后一条"), QStringLiteral("parent3"));
     connectAndWait(server, again, QStringLiteral("parent3"));
-    QVERIFY(QTest::qWaitFor([&] { return again.filed() >= 1; }, kWaitMs));
-    QCOMPARE(again.contents(), QStringList{QStringLiteral("最后一条")});
+    expectAllOnce(again, {QStringLiteral("最后一条")});
 }
 
 void TestChatReliability::receiverThatStopsReadingGetsEverythingLater() {
@@ -175,10 +175,7 @@ void TestChatReliability::receiverThatStopsReadingGetsEverythingLater() {
 
     parent.setReading(true);
     connectAndWait(server, parent, QStringLiteral("parent2"));
-    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= kCount; }, kWaitMs));
-    QCOMPARE(lost(parent, sent), 0);
-    QCOMPARE(parent.storedTwice(), 0);
-    QCOMPARE(parent.filed(), kCount);
+    expectAllOnce(parent, sent);
 }
 
 void TestChatReliability::applicationStoppedWithAFullOutbox() {
@@ -197,8 +194,8 @@ void TestChatReliability::applicationStoppedWithAFullOutbox() {
     WireChatClient parent(QStringLiteral("parent2"));
     connectAndWait(server, parent, QStringLiteral("parent2"));
 
-    const LoginUser teacher =
-        LoginUser::fromJson({{"user", "teacher1"}, {"realname", "李静"}, {"mobile", "13800000001"}});
+    const LoginUser teacher = LoginUser::fromJson(
+        {{"user", "teacher1"}, {"realname", "李静"}, {"mobile", "13800000001"}});
     constexpr int kCount = 300;
     const QStringList sent = texts(QStringLiteral("应用"), kCount);
     int waitingAtTheStop = 0;
@@ -227,10 +224,7 @@ void TestChatReliability::applicationStoppedWithAFullOutbox() {
     QCOMPARE(int(ChatOutbox::entries().size()), waitingAtTheStop);
     SocketAliveManager::start();
     QVERIFY(QTest::qWaitFor([] { return ChatOutbox::entries().isEmpty(); }, kWaitMs));
-    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= kCount; }, kWaitMs));
-    QCOMPARE(lost(parent, sent), 0);
-    QCOMPARE(parent.storedTwice(), 0);
-    QCOMPARE(parent.contents(), sent);
+    expectAllOnce(parent, sent);
 }
 
 void TestChatReliability::listenerOutOfFileHandlesAcceptsAgain() {
@@ -257,8 +251,7 @@ void TestChatReliability::listenerOutOfFileHandlesAcceptsAgain() {
     connectAndWait(server, teacher, QStringLiteral("teacher1"));
     connectAndWait(server, parent, QStringLiteral("parent2"));
     teacher.send(QStringLiteral("又能收到了"), QStringLiteral("parent2"));
-    QVERIFY(QTest::qWaitFor([&] { return parent.filed() >= 1; }, kWaitMs));
-    QCOMPARE(parent.contents(), QStringList{QStringLiteral("又能收到了")});
+    expectAllOnce(parent, {QStringLiteral("又能收到了")});
     QVERIFY(server.output().contains("accepting connections again"));
     // One line for the whole time it was out of handles.
     QCOMPARE(server.output().count("cannot accept"), 1);

@@ -31,9 +31,9 @@ bool ServerProcess::start(int maxFiles) {
     } else {
         m_process.setChildProcessModifier({});
     }
-    m_process.start(binary(), {QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
-                               QStringLiteral("0"), QStringLiteral("--chat-port"),
-                               QStringLiteral("0")});
+    m_process.start(binary(),
+                    {QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
+                     QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0")});
     if (!m_process.waitForStarted(10000))
         return false;
     static const QRegularExpression ports(QStringLiteral(":(\\d+)\\s+chat port (\\d+)"));

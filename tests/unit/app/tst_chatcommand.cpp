@@ -124,26 +124,28 @@ private slots:
             QCOMPARE(received.size(), 2);
             // Sent again alone, as after a lost acknowledgement: dropped, nothing redrawn. Ids
             // beyond the AMF3 integers come as doubles.
-            ChatCommand().processServerCMD(QVariantMap{
-                {"CommandName", "COMMAND_MESSAGE"}, {"Body", withId(record(0, "A", "2"), 6.0)}});
+            ChatCommand().processServerCMD(QVariantMap{{"CommandName", "COMMAND_MESSAGE"},
+                                                       {"Body", withId(record(0, "A", "2"), 6.0)}});
             const double big = double((qint64(1) << 40) + 7);
             for (int i = 0; i < 2; ++i)
-                ChatCommand().processServerCMD(QVariantMap{
-                    {"CommandName", "COMMAND_MESSAGE"}, {"Body", withId(record(0, "A", "3"), big)}});
+                ChatCommand().processServerCMD(
+                    QVariantMap{{"CommandName", "COMMAND_MESSAGE"},
+                                {"Body", withId(record(0, "A", "3"), big)}});
             QCOMPARE(fromA(), 3);
             QCOMPARE(history.size(), 2);
             // Records without an id (a server of the first protocol) are all filed.
             for (int i = 0; i < 2; ++i)
-                ChatCommand().processServerCMD(QVariantMap{{"CommandName", "COMMAND_MESSAGE"},
-                                                           {"Body", record(0, "A", "x")}});
+                ChatCommand().processServerCMD(
+                    QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", record(0, "A", "x")}});
             QCOMPARE(fromA(), 5);
         }
         // The ids filed are remembered by the next run of the application.
         auto context = start();
         QCOMPARE(fromA(), 5);
-        ChatCommand().processServerCMD(QVariantMap{
-            {"ActionCode", 1},
-            {"Body", QVariantList{withId(record(0, "A", "1"), 5), withId(record(0, "A", "4"), 8)}}});
+        ChatCommand().processServerCMD(
+            QVariantMap{{"ActionCode", 1},
+                        {"Body", QVariantList{withId(record(0, "A", "1"), 5),
+                                              withId(record(0, "A", "4"), 8)}}});
         QCOMPARE(fromA(), 6);
         QVERIFY(DataManager::isFiled(8) && DataManager::isFiled(5) && !DataManager::isFiled(7));
     }
