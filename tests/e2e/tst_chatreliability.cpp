@@ -14,7 +14,6 @@
 #include "shell/AppContext.h"
 #include "shell/Session.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -183,14 +182,7 @@ void TestChatReliability::applicationStoppedWithAFullOutbox() {
     QTemporaryDir profile;
     ServerProcess server(data.path());
     QVERIFY(server.start());
-    const QString ini = profile.filePath(QStringLiteral("kidlark.ini"));
-    {
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("[server]\nsocket_uri=127.0.0.1\nsocket_port=%1\n")
-                    .arg(server.chatPort())
-                    .toUtf8());
-    }
+    const QString ini = server.writeClientConfig(profile.path());
     WireChatClient parent(QStringLiteral("parent2"));
     connectAndWait(server, parent, QStringLiteral("parent2"));
 

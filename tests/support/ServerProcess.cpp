@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "ClientConfig.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QTest>
@@ -61,4 +63,12 @@ void ServerProcess::kill() {
 QString ServerProcess::output() {
     m_output += m_process.readAll();
     return QString::fromUtf8(m_output);
+}
+
+QString ServerProcess::writeClientConfig(const QString &dir) const {
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_httpPort);
+    return ClientConfig::write(dir + QStringLiteral("/kidlark.ini"),
+                               {{QStringLiteral("domain"), base},
+                                {QStringLiteral("socket_uri"), QStringLiteral("127.0.0.1")},
+                                {QStringLiteral("socket_port"), QString::number(m_chatPort)}});
 }

@@ -21,6 +21,8 @@ public:
     quint16 httpPort() const { return m_httpPort; }
     // What it has printed so far, standard output and error together.
     QString output();
+    // The client's INI file in dir, its HTTP and chat addresses leading to this run; its path.
+    QString writeClientConfig(const QString &dir) const;
 
     static QString binary();
 
