@@ -244,9 +244,11 @@ void TestChatReliability::listenerOutOfFileHandlesAcceptsAgain() {
     connectAndWait(server, parent, QStringLiteral("parent2"));
     teacher.send(QStringLiteral("又能收到了"), QStringLiteral("parent2"));
     expectAllOnce(parent, {QStringLiteral("又能收到了")});
-    QVERIFY(server.output().contains("accepting connections again"));
-    // One line for the whole time it was out of handles.
-    QCOMPARE(server.output().count("cannot accept"), 1);
+    // One line when it pauses and one when it accepts again, however often an accept failed
+    // meanwhile (the handles freed may be taken again by connections still queued).
+    const QString log = server.output();
+    QVERIFY(log.count("cannot accept") >= 1);
+    QCOMPARE(log.count("cannot accept"), log.count("accepting connections again"));
 }
 
 QTEST_GUILESS_MAIN(TestChatReliability)
