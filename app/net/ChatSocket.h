@@ -36,7 +36,7 @@ public:
     // connects for a user who has just logged out.
     static void close();
 
-    // The own record's message command is still waiting to be written.
+    // The own record's message command has not yet been answered by the server.
     static bool isPending(const QString &guid);
     // Writes every outbox entry not yet written on the current connection, in order.
     static void sendOutbox();

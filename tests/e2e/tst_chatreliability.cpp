@@ -6,11 +6,9 @@
 #include "ServerProcess.h"
 #include "WireChatClient.h"
 
-#include "net/ChatEvents.h"
 #include "net/ChatOutbox.h"
 #include "net/ChatSocket.h"
 #include "net/SocketAliveManager.h"
-#include "net/socket/TcpSocket.h"
 #include "shell/AppContext.h"
 #include "shell/Session.h"
 
@@ -78,9 +76,6 @@ private slots:
     void receiverThatStopsReadingGetsEverythingLater();
     void applicationStoppedWithAFullOutbox();
     void listenerOutOfFileHandlesAcceptsAgain();
-
-private:
-    QTemporaryDir m_data;
 };
 
 void TestChatReliability::killDuringABurstLosesNothing_data() {
