@@ -8,6 +8,8 @@
 #include "shell/Debug.h"
 #include "shell/Session.h"
 
+#include <cmath>
+
 namespace chat = protocol::chat;
 
 void ChatCommand::processConnected() {
@@ -51,8 +53,10 @@ void ChatCommand::processServerCMD(const QVariant &cmd) {
     Debug::out(QStringLiteral("[SOCKET]:"), cmd);
     const QVariantMap object = cmd.toMap();
     const QVariant body = object.value(QStringLiteral("Body"));
-    const double actionCode = object.value(QStringLiteral("ActionCode")).toDouble();
-    if (actionCode > 0) {
+    const double code = object.value(QStringLiteral("ActionCode")).toDouble();
+    if (code > 0) {
+        // Whole small codes only: 1.5 is no code this client knows.
+        const int actionCode = code < 1000 && code == std::floor(code) ? int(code) : 0;
         if (actionCode == chat::ActionStored || actionCode == chat::ActionRefused) {
             for (const QVariant &guid : body.toList())
                 if (guid.metaType().id() == QMetaType::QString)

@@ -202,7 +202,7 @@ void TestChatReliability::applicationStoppedWithAFullOutbox() {
     QCOMPARE(waitingAtTheStop, kCount);
     // The server stores what reached it (unless the stop reset the connection first); the
     // application does not know which.
-    QTest::qWaitFor([&] { return parent.filed() > 0; }, 5000);
+    (void)QTest::qWaitFor([&] { return parent.filed() > 0; }, 5000);
     qInfo() << "filed before the application started again:" << parent.filed() << "of" << kCount;
 
     AppContext app(AppContext::Options{profile.path(), ini});
