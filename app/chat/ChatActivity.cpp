@@ -3,6 +3,7 @@
 #include "ChatImage.h"
 #include "ChatMessageCell.h"
 #include "ChatSelectBox.h"
+#include "ConnectionStripUI.h"
 #include "FaceUI.h"
 #include "shell/Styles.h"
 
@@ -71,6 +72,8 @@ ChatActivity::ChatActivity() {
     _addBtn->setLocationX(0.78);
     _addBtn->clickFunc = [this](MiEvent &) { showSelectBox(2); };
 
+    _strip = addChild(new ConnectionStripUI());
+    _strip->setLocationY(Metrics::TitleBarHeight);
     _selectBox = addChild(new ChatSelectBox());
     _selectBox->faceClick = [this](int position) {
         sendMsg(QString::number(position + 1), ChatMessageType::Emoticon);

@@ -16,6 +16,7 @@
 
 class ChatMessageCell;
 class ChatSelectBox;
+class ConnectionStripUI;
 class MiButton;
 class MiScrollView;
 class MiTextInput;
@@ -81,6 +82,7 @@ public:
     MiUI *addButton() const { return _addBtn; }
     MiUI *faceButton() const { return _faceBtn; }
     ChatSelectBox *selectBox() const { return _selectBox; }
+    ConnectionStripUI *connectionStrip() const { return _strip; }
     QList<ChatMessageCell *> cells() const;
 
 protected:
@@ -104,6 +106,7 @@ private:
     MiButton *_sendBtn = nullptr;
     MiUI *_addBtn = nullptr;
     ChatSelectBox *_selectBox = nullptr;
+    ConnectionStripUI *_strip = nullptr;
     QList<QPointer<ChatMessageCell>> m_cells;
     QHash<QString, QPointer<ChatMessageCell>> m_byGuid;
 };

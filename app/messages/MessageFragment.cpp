@@ -3,6 +3,7 @@
 #include "MessageViewAdapter.h"
 #include "albums/ArticleParam.h"
 #include "chat/ChatConversation.h"
+#include "chat/ConnectionStripUI.h"
 #include "net/ChatEvents.h"
 #include "net/api/DailyApi.h"
 #include "shell/AppContext.h"
@@ -44,6 +45,7 @@ MessageFragment::MessageFragment() {
     _list->setAdapter<MessageViewAdapter>();
     _list->itemClickFunc = [this](int position) { onItemClick(position); };
 
+    _strip = addChild(new ConnectionStripUI());
     connect(&ChatEvents::instance(), &ChatEvents::historyChanged, this, &MessageFragment::bind);
     bind();
 }

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+class ConnectionStripUI;
 class MiListView;
 
 // The messages tab: the clock-in row, then the class's pushed articles and notices and the
@@ -38,6 +39,7 @@ public:
 
     const QJsonArray &pushItems() const { return _pushItems; }
     MiListView *listView() const { return _list; }
+    ConnectionStripUI *connectionStrip() const { return _strip; }
 
     // How taps open their screens (tests record them).
     OpenFunc openFunc;
@@ -47,4 +49,5 @@ private:
 
     QJsonArray _pushItems;
     MiListView *_list = nullptr;
+    ConnectionStripUI *_strip = nullptr;
 };

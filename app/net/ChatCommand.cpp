@@ -17,12 +17,20 @@ void ChatCommand::processConnected() {
     SocketAliveManager::setConnecting(false);
     const LoginUser &user = Session::current().user();
     ChatSocket::send({ChatSocket::CommandLogin, user.user, user.realname});
+    ChatSocket::setDown(false);
     ChatSocket::sendOutbox();
+}
+
+void ChatCommand::processClosed() {
+    if (SocketAliveManager::running())
+        ChatSocket::setDown(true);
 }
 
 void ChatCommand::processError(const QString &type) {
     Debug::out(QStringLiteral("socket error"), type);
     SocketAliveManager::setConnecting(false);
+    if (SocketAliveManager::running())
+        ChatSocket::setDown(true);
 }
 
 void ChatCommand::receive(const QList<QJsonObject> &records) {

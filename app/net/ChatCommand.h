@@ -20,7 +20,7 @@ public:
     static constexpr int AcknowledgeBatch = 1000;
 
     void processServerCMD(const QVariant &cmd) override;
-    void processClosed() override {}
+    void processClosed() override;
     void processConnected() override;
     void processError(const QString &type) override;
     void processSending() override {}

@@ -32,4 +32,7 @@ signals:
     void messageRefused(const QString &guid);
     // An own message went into the outbox because the connection is down.
     void messageQueued(const QString &guid);
+    // The chat connection was lost (an attempt failed or an open one broke) while the keeper
+    // runs, or is back: logged in again on a new connection (ChatSocket::isDown()).
+    void connectionChanged(bool down);
 };

@@ -19,6 +19,7 @@ struct ChatSocketState {
     std::unique_ptr<ClientTcpSocket> client;
     // Outbox entries written to the current client and not yet answered.
     QSet<QString> underWay;
+    bool down = false; // lost while the keeper runs (isDown)
 };
 
 ChatSocketState &state() {
@@ -70,6 +71,18 @@ void ChatSocket::send(const QVariantList &list, const QStringList &guids) {
         emit ChatEvents::instance().messageQueued(guid);
 }
 
+bool ChatSocket::isDown() {
+    return state().down;
+}
+
+void ChatSocket::setDown(bool down) {
+    ChatSocketState &s = state();
+    if (s.down == down)
+        return;
+    s.down = down;
+    emit ChatEvents::instance().connectionChanged(down);
+}
+
 bool ChatSocket::connected() {
     const ChatSocketState &s = state();
     return s.client && s.client->connected();
@@ -87,6 +100,8 @@ void ChatSocket::close() {
         s.client->close();
     }
     s.underWay.clear();
+    // Closed on purpose (the login screen): nobody is waiting for it to come back.
+    setDown(false);
 }
 
 void ChatSocket::answered(const QString &guid, bool stored) {

@@ -32,6 +32,10 @@ public:
     // refused. Either way it leaves the outbox.
     static void answered(const QString &guid, bool stored);
     static bool connected();
+    // Lost and not logged in again yet, while the keeper tries (the screens' strip). False
+    // during the first attempt of a session, so that a login shows no strip.
+    static bool isDown();
+    static void setDown(bool down);
     // Closes the connection, or gives up an attempt still in progress, so that nothing
     // connects for a user who has just logged out.
     static void close();

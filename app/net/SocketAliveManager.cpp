@@ -47,6 +47,7 @@ void SocketAliveManager::stop() {
     if (k.running)
         k.running->m_timer.stop();
     k.running = nullptr;
+    ChatSocket::setDown(false);
 }
 
 SocketAliveManager *SocketAliveManager::running() {

@@ -8,6 +8,7 @@
 
 #include "chat/ChatActivity.h"
 #include "chat/ChatMessageCell.h"
+#include "chat/ConnectionStripUI.h"
 #include "messages/MessageFragment.h"
 #include "messages/MessageViewAdapter.h"
 #include "net/ChatSocket.h"
@@ -15,6 +16,7 @@
 #include "net/SocketAliveManager.h"
 #include "shell/DataManager.h"
 #include "toolkit/MiListView.h"
+#include "toolkit/MiText.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -254,6 +256,18 @@ private slots:
         ChatActivity *chat = ChatActivity::getInstance();
         chat->sendMsg("第一条");
         chat->sendMsg("第二条");
+        // The open chat and the messages tab say the connection is lost; the messages wait
+        // as "sending", not as failed.
+        QTRY_VERIFY(chat->connectionStrip()->isVisible());
+        MessageFragment *feed = MessageFragment::getInstance();
+        QVERIFY(feed->connectionStrip()->isVisibleTo(feed)); // the tab itself is not shown
+        QCOMPARE(chat->connectionStrip()->label()->text(),
+                 QStringLiteral("网络连接已断开，正在重连…"));
+        for (ChatMessageCell *cell : chat->cells().mid(chat->cells().size() - 2)) {
+            QVERIFY(cell->isSending());
+            QVERIFY(!cell->isFailed());
+        }
+        s.app->screenshot("chat_connection_lost");
         QVERIFY(s.server.server().start(options));
 
         QSignalSpy attempts(keeper, &SocketAliveManager::attempting);
@@ -262,6 +276,10 @@ private slots:
         // The first tick after the restart connects (or an attempt already under way does).
         QVERIFY2(ticks.size() <= 1, "reconnected later than the tick after the restart");
         QVERIFY(attempts.size() <= 1);
+        QVERIFY(!chat->connectionStrip()->isVisible());
+        QVERIFY(!feed->connectionStrip()->isVisibleTo(feed));
+        QTRY_VERIFY(!chat->cells().last()->isSending());
+        s.app->screenshot("chat_connection_back");
 
         ChatPeer teacher("teacher1", "李静");
         QVERIFY(peerOnline(s, teacher, "teacher1"));
