@@ -1,6 +1,4 @@
 #include "AppScreens.h"
-#include <QDebug>
-#include <QElapsedTimer>
 
 #include "account/LoginActivity.h"
 #include "chat/ChatActivity.h"
@@ -26,65 +24,20 @@ void AppScreens::createDialogs() {
     // In this order: GenderSelectDialog, SchoolYearDialog, OtherConcatDialog,
     // AskForLeaveTypeDialog, SelectClassPhotoDialog, ImageBrowseDialog, SelectCalendarDialog,
     // SelectClassDialog, SelectPhotoToDialog, NewVersionDialog; each as it is built.
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerDialog(new GenderSelectDialog());
-        qWarning() << "GenderSelectDialog" << t.nsecsElapsed() / 1000;
-    }
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerDialog(new SchoolYearDialog());
-        qWarning() << "SchoolYearDialog" << t.nsecsElapsed() / 1000;
-    }
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerDialog(new OtherConcatDialog());
-        qWarning() << "OtherConcatDialog" << t.nsecsElapsed() / 1000;
-    }
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerDialog(new AskForLeaveTypeDialog());
-        qWarning() << "AskForLeaveTypeDialog" << t.nsecsElapsed() / 1000;
-    }
+    Global::registerDialog(new GenderSelectDialog());
+    Global::registerDialog(new SchoolYearDialog());
+    Global::registerDialog(new OtherConcatDialog());
+    Global::registerDialog(new AskForLeaveTypeDialog());
     // SelectClassPhotoDialog
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerDialog(new ImageBrowseDialog());
-        qWarning() << "ImageBrowseDialog" << t.nsecsElapsed() / 1000;
-    }
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerDialog(new SelectCalendarDialog());
-        qWarning() << "SelectCalendarDialog" << t.nsecsElapsed() / 1000;
-    }
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerDialog(new SelectClassDialog());
-        qWarning() << "SelectClassDialog" << t.nsecsElapsed() / 1000;
-    }
+    Global::registerDialog(new ImageBrowseDialog());
+    Global::registerDialog(new SelectCalendarDialog());
+    Global::registerDialog(new SelectClassDialog());
     // SelectPhotoToDialog, NewVersionDialog
 }
 
 void AppScreens::createActivities() {
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerActivity(new LoginActivity());
-        qWarning() << "LoginActivity" << t.nsecsElapsed() / 1000;
-    }
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerActivity(new MainActivity());
-        qWarning() << "MainActivity" << t.nsecsElapsed() / 1000;
-    }
+    Global::registerActivity(new LoginActivity());
+    Global::registerActivity(new MainActivity());
     // Then, in this order, each as it is built: WebViewActivity,
     // SettingActivity, EditPwdStep1Activity, EditPwdStep2Activity, EditPwdStep3Activity,
     // AttendanceActivity, MemoActivity, AddMemoActivity, PhoneActivity, SelectPhoneActivity,
@@ -97,11 +50,6 @@ void AppScreens::createActivities() {
     // AddClassPhotoActivity, MyLessonActivity, GroupActivity, NewFriendActivity,
     // NewFriendAdd1Activity, NewFriendAdd2Activity, NewFriendAcceptActivity,
     // GroupDetailActivity, AddGroupActivity,
-    {
-        QElapsedTimer t;
-        t.start();
-        Global::registerActivity(new ChatActivity());
-        qWarning() << "ChatActivity" << t.nsecsElapsed() / 1000;
-    }
+    Global::registerActivity(new ChatActivity());
     // FriendInfoActivity, SelectFriendActivity, CardInfoActivity.
 }
