@@ -2,16 +2,23 @@
 #include <QDebug>
 #include <QElapsedTimer>
 
+#include "account/EditPwdStep1Activity.h"
+#include "account/EditPwdStep2Activity.h"
+#include "account/EditPwdStep3Activity.h"
 #include "account/LoginActivity.h"
+#include "account/SettingActivity.h"
+#include "albums/ArticleActivity.h"
 #include "chat/ChatActivity.h"
 #include "device/ImageBrowseDialog.h"
 #include "dialogs/AskForLeaveTypeDialog.h"
 #include "dialogs/GenderSelectDialog.h"
+#include "dialogs/NewVersionDialog.h"
 #include "dialogs/OtherConcatDialog.h"
 #include "dialogs/SchoolYearDialog.h"
 #include "dialogs/SelectCalendarDialog.h"
 #include "dialogs/SelectClassDialog.h"
 #include "home/MainActivity.h"
+#include "web/WebViewActivity.h"
 
 #include "toolkit/MiMessage.h"
 
@@ -69,7 +76,8 @@ void AppScreens::createDialogs() {
         Global::registerDialog(new SelectClassDialog());
         qWarning() << "SelectClassDialog" << t.nsecsElapsed() / 1000;
     }
-    // SelectPhotoToDialog, NewVersionDialog
+    // SelectPhotoToDialog
+    Global::registerDialog(new NewVersionDialog());
 }
 
 void AppScreens::createActivities() {
@@ -85,11 +93,16 @@ void AppScreens::createActivities() {
         Global::registerActivity(new MainActivity());
         qWarning() << "MainActivity" << t.nsecsElapsed() / 1000;
     }
-    // Then, in this order, each as it is built: WebViewActivity,
-    // SettingActivity, EditPwdStep1Activity, EditPwdStep2Activity, EditPwdStep3Activity,
+    Global::registerActivity(new WebViewActivity());
+    Global::registerActivity(new SettingActivity());
+    Global::registerActivity(new EditPwdStep1Activity());
+    Global::registerActivity(new EditPwdStep2Activity());
+    Global::registerActivity(new EditPwdStep3Activity());
+    // Then, in this order, each as it is built:
     // AttendanceActivity, MemoActivity, AddMemoActivity, PhoneActivity, SelectPhoneActivity,
     // ClassNoticeActivity, AddClassNoticeActivity, CookBookActivity, CookBookDetailActivity,
-    // ArticleActivity, AddPhoneActivity, PhoneDetailActivity, AttendanceDailyActivity,
+    Global::registerActivity(new ArticleActivity());
+    // AddPhoneActivity, PhoneDetailActivity, AttendanceDailyActivity,
     // AttendanceDailyOptActivity, OnlineAskForLeaveActivity, AbSenceActivity,
     // AbSenceResultActivity, AbSenceResult2Activity, AbSenceResultDetailActivity,
     // AbSenceResult2DetailActivity, CheckAskForLeaveActivity, AskForLeaveDetailActivity,
