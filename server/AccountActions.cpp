@@ -104,7 +104,8 @@ QJsonObject resetPassBySms(ApiContext &ctx, const ApiRequest &req) {
         throw ApiError(QStringLiteral("验证码已失效，请重新获取"));
     const QByteArray typed = protocol::smsCodeDigest(ctx.smsKey(), code, mobile).toLatin1();
     const bool matches = std::any_of(codes.begin(), codes.end(), [&](const Database::Row &row) {
-        return ConstantTime::equal(typed, row.value(QStringLiteral("digest")).toString().toLatin1());
+        return ConstantTime::equal(typed,
+                                   row.value(QStringLiteral("digest")).toString().toLatin1());
     });
     if (!matches) {
         ctx.db().execute(QStringLiteral("UPDATE sms_codes SET tries = tries + 1") + live,

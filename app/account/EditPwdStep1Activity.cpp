@@ -9,8 +9,8 @@
 #include "toolkit/MiTextInput.h"
 
 EditPwdStep1Activity::EditPwdStep1Activity() {
-    _phone = addChild(
-        FormFieldUI::input(QStringLiteral("请输入您的手机号"), Styles::InputField, true));
+    _phone =
+        addChild(FormFieldUI::input(QStringLiteral("请输入您的手机号"), Styles::InputField, true));
     _phone->setHorizontalCenter();
     _phone->setLocationY(Metrics::TitleBarHeight + 0.04);
 

@@ -22,8 +22,8 @@ struct Step2State {
 };
 
 // A quiet button beside the accent one: white, bordered, grey while it waits.
-constexpr ButtonStyle kResendButton{Metrics::FormWidth, 0.08, Palette::White, Palette::Border,
-                                    Palette::TextMid, false, 0.015};
+constexpr ButtonStyle kResendButton{Metrics::FormWidth, 0.08,  Palette::White, Palette::Border,
+                                    Palette::TextMid,   false, 0.015};
 
 } // namespace
 

@@ -118,8 +118,9 @@ void EditPwdStep3Activity::onDone(const QString &password, const QStringList &ac
     Global::showMsg(DoneText);
     // The reset's own steps are over; the settings and main frame stay below as they were.
     finish();
-    for (BaseActivity *step : {static_cast<BaseActivity *>(Global::activity<EditPwdStep2Activity>()),
-                               static_cast<BaseActivity *>(Global::activity<EditPwdStep1Activity>())})
+    for (BaseActivity *step :
+         {static_cast<BaseActivity *>(Global::activity<EditPwdStep2Activity>()),
+          static_cast<BaseActivity *>(Global::activity<EditPwdStep1Activity>())})
         if (step && step->opened())
             step->finish();
     Global::openActivity<LoginActivity>();

@@ -20,7 +20,8 @@ struct EditPwdStep3Param {
 
     static EditPwdStep3Param fromParam(const QVariant &param) {
         const QVariantMap p = param.toMap();
-        return {p.value(QStringLiteral("type")).toInt(), p.value(QStringLiteral("phone")).toString(),
+        return {p.value(QStringLiteral("type")).toInt(),
+                p.value(QStringLiteral("phone")).toString(),
                 p.value(QStringLiteral("code")).toString()};
     }
     QVariantMap toParam() const {

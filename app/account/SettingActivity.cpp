@@ -21,7 +21,7 @@
 namespace {
 
 constexpr double kRowGap = 0.035;
-constexpr ButtonStyle kLogoutButton{0.86, 0.08, Palette::Accent, Palette::None, Palette::White,
+constexpr ButtonStyle kLogoutButton{0.86,  0.08, Palette::Accent, Palette::None, Palette::White,
                                     false, 0.015};
 
 } // namespace

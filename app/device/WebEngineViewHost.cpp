@@ -32,26 +32,25 @@ void WebEngineViewHost::ensureView(QWidget *surface) {
     m_view = new QWebEngineView(surface);
     auto *page = new QWebEnginePage(m_profile, m_view);
     m_view->setPage(page);
-    connect(page, &QWebEnginePage::loadingChanged, this,
-            [this](const QWebEngineLoadingInfo &info) {
-                // The blank page a detach leaves behind concerns nobody.
-                if (!m_attached)
-                    return;
-                switch (info.status()) {
-                case QWebEngineLoadingInfo::LoadStartedStatus:
-                    emit loadStarted();
-                    break;
-                case QWebEngineLoadingInfo::LoadSucceededStatus:
-                case QWebEngineLoadingInfo::LoadStoppedStatus: // left for another address
-                    emit loadFinished(true);
-                    break;
-                case QWebEngineLoadingInfo::LoadFailedStatus:
-                    Debug::out(QStringLiteral("web page failed"), info.url().toString(),
-                               info.errorString());
-                    emit loadFinished(false);
-                    break;
-                }
-            });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+        // The blank page a detach leaves behind concerns nobody.
+        if (!m_attached)
+            return;
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            emit loadStarted();
+            break;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+        case QWebEngineLoadingInfo::LoadStoppedStatus: // left for another address
+            emit loadFinished(true);
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            Debug::out(QStringLiteral("web page failed"), info.url().toString(),
+                       info.errorString());
+            emit loadFinished(false);
+            break;
+        }
+    });
 }
 
 void WebEngineViewHost::attach(QWidget *surface, const QRect &rect) {

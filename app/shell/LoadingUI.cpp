@@ -88,7 +88,8 @@ void LoadingUI::keepAboveNativeView() {
         m_copy->setObjectName(QStringLiteral("messageCopy"));
     }
     m_copy->setPixmap(QPixmap::fromImage(picture()));
-    m_copy->setGeometry(QRect(QPoint(qRound(x()), qRound(y())), QSize(qCeil(width()), qCeil(height()))));
+    m_copy->setGeometry(
+        QRect(QPoint(qRound(x()), qRound(y())), QSize(qCeil(width()), qCeil(height()))));
     m_copy->show();
     m_copy->raise();
 }

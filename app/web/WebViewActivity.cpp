@@ -52,8 +52,8 @@ void WebViewActivity::init() {
         return;
     }
     m_started = connect(&host, &WebViewHost::loadStarted, this, [this] { showLoading(); });
-    m_finished = connect(&host, &WebViewHost::loadFinished, this,
-                         [this](bool ok) { onLoadFinished(ok); });
+    m_finished =
+        connect(&host, &WebViewHost::loadFinished, this, [this](bool ok) { onLoadFinished(ok); });
     Stage *stage = Global::stage();
     host.attach(stage ? stage->viewport() : nullptr, viewRect());
     Global::setCurNativeView(host.view());

@@ -12,8 +12,8 @@
 #include "home/MainActivity.h"
 #include "net/HttpRequest.h"
 #include "shell/Session.h"
-#include "shell/ShellTimings.h"
 #include "shell/ShareObjectManager.h"
+#include "shell/ShellTimings.h"
 #include "web/WebViewActivity.h"
 #include "widgets/FormFieldUI.h"
 
@@ -54,34 +54,44 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("third");
         QTest::addColumn<QString>("message");
-        QTest::newRow("change: no old") << 1 << "" << ""
+        QTest::newRow("change: no old") << 1 << ""
+                                        << ""
                                         << ""
                                         << "请填写原密码";
-        QTest::newRow("change: new before confirmation") << 1 << "a" << ""
+        QTest::newRow("change: new before confirmation") << 1 << "a"
+                                                         << ""
                                                          << ""
                                                          << "请填写新密码";
-        QTest::newRow("change: no confirmation") << 1 << "a" << "b"
+        QTest::newRow("change: no confirmation") << 1 << "a"
+                                                 << "b"
                                                  << ""
                                                  << "请确认新密码";
-        QTest::newRow("change: mismatch") << 1 << "a" << "b"
+        QTest::newRow("change: mismatch") << 1 << "a"
+                                          << "b"
                                           << "c"
                                           << "新密码确认错误";
-        QTest::newRow("change: spaces count") << 1 << "a" << "b "
+        QTest::newRow("change: spaces count") << 1 << "a"
+                                              << "b "
                                               << "b"
                                               << "新密码确认错误";
-        QTest::newRow("change: passes") << 1 << "a" << "b"
+        QTest::newRow("change: passes") << 1 << "a"
+                                        << "b"
                                         << "b"
                                         << "";
-        QTest::newRow("reset: no new") << 2 << "" << ""
+        QTest::newRow("reset: no new") << 2 << ""
+                                       << ""
                                        << ""
                                        << "请填写新密码";
-        QTest::newRow("reset: no confirmation") << 2 << "b" << ""
+        QTest::newRow("reset: no confirmation") << 2 << "b"
+                                                << ""
                                                 << ""
                                                 << "请确认新密码";
-        QTest::newRow("reset: mismatch") << 2 << "b" << "c"
+        QTest::newRow("reset: mismatch") << 2 << "b"
+                                         << "c"
                                          << ""
                                          << "新密码确认错误";
-        QTest::newRow("reset: passes without a third") << 2 << "b" << "b"
+        QTest::newRow("reset: passes without a third") << 2 << "b"
+                                                       << "b"
                                                        << ""
                                                        << "";
     }
@@ -97,7 +107,8 @@ private slots:
     void texts() {
         QCOMPARE(SettingActivity::accountLine("teacher1", "李静"),
                  QStringLiteral("当前账号:teacher1  姓名:李静"));
-        QCOMPARE(NewVersionDialog::question("V1.0.2"), QStringLiteral("发现新版本V1.0.2,是否更新？"));
+        QCOMPARE(NewVersionDialog::question("V1.0.2"),
+                 QStringLiteral("发现新版本V1.0.2,是否更新？"));
     }
 
     void settingsShowTheAccountAndSwitchNotifications() {
@@ -263,9 +274,9 @@ private slots:
         LoopbackHttpServer site;
         site.answer(200, file, "text/plain; charset=utf-8");
         QTemporaryDir dir;
-        AppFixture app({.configFile = ClientConfig::write(
-                            dir.filePath("kidlark.ini"),
-                            {{"version_uri", site.baseUrl() + "/version.txt"}})});
+        AppFixture app(
+            {.configFile = ClientConfig::write(
+                 dir.filePath("kidlark.ini"), {{"version_uri", site.baseUrl() + "/version.txt"}})});
         QVERIFY(app.startUp());
         Global::openActivity<SettingActivity>();
         auto *s = Global::activity<SettingActivity>();
@@ -282,7 +293,8 @@ private slots:
             QCOMPARE(ScreenFixture::shownMessage(), QStringLiteral("当前为最新版本"));
             return;
         }
-        QCOMPARE(dialog->questionText()->text(), NewVersionDialog::question(QString::fromUtf8(file)));
+        QCOMPARE(dialog->questionText()->text(),
+                 NewVersionDialog::question(QString::fromUtf8(file)));
         if (file == "V1.0.2")
             app.screenshot("version_dialog");
         // "更新" leads nowhere yet; "取消" closes.
@@ -296,9 +308,9 @@ private slots:
         LoopbackHttpServer site;
         site.neverAnswer();
         QTemporaryDir dir;
-        AppFixture app({.configFile = ClientConfig::write(
-                            dir.filePath("kidlark.ini"),
-                            {{"version_uri", site.baseUrl() + "/version.txt"}})});
+        AppFixture app(
+            {.configFile = ClientConfig::write(
+                 dir.filePath("kidlark.ini"), {{"version_uri", site.baseUrl() + "/version.txt"}})});
         QVERIFY(app.startUp());
         HttpRequest::setTimeout(200);
         ShellTimings::current().msgAutoCloseMs = 100;

@@ -435,10 +435,10 @@ void tst_HttpApi::passwordResetBySms() {
 
     // A number no account has.
     const QString stranger = m_fixture->requestSmsCode("13700000000");
-    QCOMPARE(call("resetPassBySms", "mobile=13700000000&code=" + stranger + "&npass=" + newPass)
-                 ["msg"]
-                     .toString(),
-             QStringLiteral("该手机号没有注册账号"));
+    QCOMPARE(
+        call("resetPassBySms", "mobile=13700000000&code=" + stranger + "&npass=" + newPass)["msg"]
+            .toString(),
+        QStringLiteral("该手机号没有注册账号"));
 }
 
 void tst_HttpApi::pupilRegistration() {
