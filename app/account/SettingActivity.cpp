@@ -1,6 +1,6 @@
 #include "SettingActivity.h"
 
-#include "EditPwdStep3Param.h"
+#include "EditPwdStep3Activity.h"
 #include "LoginActivity.h"
 #include "device/BackgroundService.h"
 #include "dialogs/NewVersionDialog.h"
@@ -52,8 +52,7 @@ SettingActivity::SettingActivity() {
     };
 
     _rows[1]->clickFunc = [](MiEvent &) {
-        Global::openActivity(QStringLiteral("EditPwdStep3Activity"),
-                             EditPwdStep3Param::change().toParam());
+        Global::openActivity<EditPwdStep3Activity>(EditPwdStep3Param::change().toParam());
     };
     _rows[3]->clickFunc = [](MiEvent &) {
         ScreenLink::open(ScreenLink::to(WebViewParam{
