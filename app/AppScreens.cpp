@@ -9,6 +9,11 @@
 #include "account/SettingActivity.h"
 #include "albums/ArticleActivity.h"
 #include "chat/ChatActivity.h"
+#include "daily/AddMemoActivity.h"
+#include "daily/CookBookActivity.h"
+#include "daily/CookBookDetailActivity.h"
+#include "daily/MemoActivity.h"
+#include "daily/MyLessonActivity.h"
 #include "device/ImageBrowseDialog.h"
 #include "dialogs/AskForLeaveTypeDialog.h"
 #include "dialogs/GenderSelectDialog.h"
@@ -99,15 +104,21 @@ void AppScreens::createActivities() {
     Global::registerActivity(new EditPwdStep2Activity());
     Global::registerActivity(new EditPwdStep3Activity());
     // Then, in this order, each as it is built:
-    // AttendanceActivity, MemoActivity, AddMemoActivity, PhoneActivity, SelectPhoneActivity,
-    // ClassNoticeActivity, AddClassNoticeActivity, CookBookActivity, CookBookDetailActivity,
+    // AttendanceActivity,
+    Global::registerActivity(new MemoActivity());
+    Global::registerActivity(new AddMemoActivity());
+    // PhoneActivity, SelectPhoneActivity, ClassNoticeActivity, AddClassNoticeActivity,
+    Global::registerActivity(new CookBookActivity());
+    Global::registerActivity(new CookBookDetailActivity());
     Global::registerActivity(new ArticleActivity());
     // AddPhoneActivity, PhoneDetailActivity, AttendanceDailyActivity,
     // AttendanceDailyOptActivity, OnlineAskForLeaveActivity, AbSenceActivity,
     // AbSenceResultActivity, AbSenceResult2Activity, AbSenceResultDetailActivity,
     // AbSenceResult2DetailActivity, CheckAskForLeaveActivity, AskForLeaveDetailActivity,
     // ClassPhotoActivity, ClassPhotoBrowserActivity, ClassPhotoLookActivity,
-    // AddClassPhotoActivity, MyLessonActivity, GroupActivity, NewFriendActivity,
+    // AddClassPhotoActivity,
+    Global::registerActivity(new MyLessonActivity());
+    // GroupActivity, NewFriendActivity,
     // NewFriendAdd1Activity, NewFriendAdd2Activity, NewFriendAcceptActivity,
     // GroupDetailActivity, AddGroupActivity,
     {

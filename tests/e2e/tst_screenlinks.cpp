@@ -24,9 +24,9 @@ namespace {
 
 // Built by the issues still open; each leaves this list with its screen.
 const QSet<QString> kNotYetBuilt = {
-    "AttendanceActivity", "MemoActivity",       "PhoneActivity",      "ClassNoticeActivity",
-    "CookBookActivity",   "ClassPhotoActivity", "MyLessonActivity",   "CheckAskForLeaveActivity",
-    "GroupActivity",      "NewFriendActivity",  "FriendInfoActivity", "CardInfoActivity",
+    "AttendanceActivity",       "PhoneActivity",      "ClassNoticeActivity",
+    "ClassPhotoActivity",       "GroupActivity",      "NewFriendActivity",
+    "CheckAskForLeaveActivity", "FriendInfoActivity", "CardInfoActivity",
 };
 
 // The names that were asked for and not found, from the navigation's debug line.
