@@ -94,18 +94,21 @@ void CookBookDetailActivity::init() {
     const CookBookDetailParam p = CookBookDetailParam::fromParam(param);
     _title->setText(p.title);
     // Nothing of the cookbook shown before stays until this one's answer.
-    m_detail = {};
-    selectDay(0);
+    show({});
     DailyApi::getRecipeCon(p.id, p.stime)
         .send(openingGuard(), [this](const ApiAnswer<CookbookDetail> &answer) {
             if (answer.refused())
                 Global::showMsg(answer.msg());
             if (!answer.ok())
                 return;
-            m_detail = *answer;
-            selectDay(0);
+            show(*answer);
             emit loaded();
         });
+}
+
+void CookBookDetailActivity::show(const CookbookDetail &detail) {
+    m_detail = detail;
+    selectDay(0);
 }
 
 void CookBookDetailActivity::showSelected(int i, bool selected) {

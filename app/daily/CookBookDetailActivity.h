@@ -22,6 +22,8 @@ public:
     void init() override;
     // Shows day i (0 Monday ... 6 Sunday), as a tap on its cell does.
     void selectDay(int i);
+    // Shows a cookbook's days, Monday selected (what the answer to the opening does).
+    void show(const CookbookDetail &detail);
 
     // "早餐", "上午点心", "午餐", "下午点心", "晚餐", "晚上点心"; a seventh meal has none.
     static QString mealTitle(int position);

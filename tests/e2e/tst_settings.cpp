@@ -161,6 +161,20 @@ private slots:
         QVERIFY(change->field(2)->isVisible());
     }
 
+    void onIOSTheSwitchOnlyStoresItsState() {
+        ScreenFixture::Options options;
+        options.width = 640;
+        options.height = 1136;
+        options.osDescription = QStringLiteral("iPhone OS 8.1 iPhone7,2");
+        ScreenFixture f(options);
+        QVERIFY(f.start());
+        f.app().backgroundCalls().clear();
+        auto *s = f.open<SettingActivity>();
+        f.tapOn(s->notifySwitch());
+        QCOMPARE(ShareObjectManager::read(SettingActivity::NotifyKey), QVariant(false));
+        QVERIFY(f.app().backgroundCalls().isEmpty());
+    }
+
     void logOutAndLogInAsAnotherUser() {
         ScreenFixture f("teacher1");
         QVERIFY(f.start());
