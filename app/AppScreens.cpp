@@ -1,15 +1,27 @@
 #include "AppScreens.h"
 
+#include "account/EditPwdStep1Activity.h"
+#include "account/EditPwdStep2Activity.h"
+#include "account/EditPwdStep3Activity.h"
 #include "account/LoginActivity.h"
+#include "account/SettingActivity.h"
+#include "albums/ArticleActivity.h"
 #include "chat/ChatActivity.h"
+#include "daily/AddMemoActivity.h"
+#include "daily/CookBookActivity.h"
+#include "daily/CookBookDetailActivity.h"
+#include "daily/MemoActivity.h"
+#include "daily/MyLessonActivity.h"
 #include "device/ImageBrowseDialog.h"
 #include "dialogs/AskForLeaveTypeDialog.h"
 #include "dialogs/GenderSelectDialog.h"
+#include "dialogs/NewVersionDialog.h"
 #include "dialogs/OtherConcatDialog.h"
 #include "dialogs/SchoolYearDialog.h"
 #include "dialogs/SelectCalendarDialog.h"
 #include "dialogs/SelectClassDialog.h"
 #include "home/MainActivity.h"
+#include "web/WebViewActivity.h"
 
 #include "toolkit/MiMessage.h"
 
@@ -32,22 +44,34 @@ void AppScreens::createDialogs() {
     Global::registerDialog(new ImageBrowseDialog());
     Global::registerDialog(new SelectCalendarDialog());
     Global::registerDialog(new SelectClassDialog());
-    // SelectPhotoToDialog, NewVersionDialog
+    // SelectPhotoToDialog
+    Global::registerDialog(new NewVersionDialog());
 }
 
 void AppScreens::createActivities() {
     Global::registerActivity(new LoginActivity());
     Global::registerActivity(new MainActivity());
-    // Then, in this order, each as it is built: WebViewActivity,
-    // SettingActivity, EditPwdStep1Activity, EditPwdStep2Activity, EditPwdStep3Activity,
-    // AttendanceActivity, MemoActivity, AddMemoActivity, PhoneActivity, SelectPhoneActivity,
-    // ClassNoticeActivity, AddClassNoticeActivity, CookBookActivity, CookBookDetailActivity,
-    // ArticleActivity, AddPhoneActivity, PhoneDetailActivity, AttendanceDailyActivity,
+    Global::registerActivity(new WebViewActivity());
+    Global::registerActivity(new SettingActivity());
+    Global::registerActivity(new EditPwdStep1Activity());
+    Global::registerActivity(new EditPwdStep2Activity());
+    Global::registerActivity(new EditPwdStep3Activity());
+    // Then, in this order, each as it is built:
+    // AttendanceActivity,
+    Global::registerActivity(new MemoActivity());
+    Global::registerActivity(new AddMemoActivity());
+    // PhoneActivity, SelectPhoneActivity, ClassNoticeActivity, AddClassNoticeActivity,
+    Global::registerActivity(new CookBookActivity());
+    Global::registerActivity(new CookBookDetailActivity());
+    Global::registerActivity(new ArticleActivity());
+    // AddPhoneActivity, PhoneDetailActivity, AttendanceDailyActivity,
     // AttendanceDailyOptActivity, OnlineAskForLeaveActivity, AbSenceActivity,
     // AbSenceResultActivity, AbSenceResult2Activity, AbSenceResultDetailActivity,
     // AbSenceResult2DetailActivity, CheckAskForLeaveActivity, AskForLeaveDetailActivity,
     // ClassPhotoActivity, ClassPhotoBrowserActivity, ClassPhotoLookActivity,
-    // AddClassPhotoActivity, MyLessonActivity, GroupActivity, NewFriendActivity,
+    // AddClassPhotoActivity,
+    Global::registerActivity(new MyLessonActivity());
+    // GroupActivity, NewFriendActivity,
     // NewFriendAdd1Activity, NewFriendAdd2Activity, NewFriendAcceptActivity,
     // GroupDetailActivity, AddGroupActivity,
     Global::registerActivity(new ChatActivity());

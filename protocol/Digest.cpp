@@ -18,4 +18,8 @@ QString smsSignature(const QString &key, const QString &ip, const QString &phone
     return md5Hex(ip + phone + time + md5Hex(key));
 }
 
+QString smsCodeDigest(const QString &key, const QString &code, const QString &phone) {
+    return md5Hex(code + phone + md5Hex(key));
+}
+
 } // namespace protocol

@@ -16,4 +16,8 @@ QString requestSignature(const QString &key, const QString &time);
 QString smsSignature(const QString &key, const QString &ip, const QString &phone,
                      const QString &time);
 
+// What the SMS service answers for a code it sent, and what the reset screen checks the typed
+// code against: md5(code + phone + md5(key)).
+QString smsCodeDigest(const QString &key, const QString &code, const QString &phone);
+
 } // namespace protocol

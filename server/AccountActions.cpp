@@ -4,11 +4,17 @@
 #include "ApiDispatcher.h"
 #include "ApiError.h"
 #include "ApiReply.h"
+#include "ConstantTime.h"
 #include "ServerDates.h"
+#include "protocol/Digest.h"
 
 #include <QRegularExpression>
 
 namespace {
+
+// An SMS code is good for this long, once, and until this many wrong tries for its number.
+constexpr qint64 kSmsCodeSeconds = 10 * 60;
+constexpr int kSmsCodeTries = 5;
 
 const QString kPupilSelect = QStringLiteral(
     "SELECT p.id, p.sid, p.cid, c.title AS class, s.title AS school, p.realname, p.nid, p.sex,"
@@ -75,6 +81,52 @@ QJsonObject resetPass(ApiContext &ctx, const ApiRequest &req) {
     ctx.db().execute(QStringLiteral("UPDATE members SET password = ? WHERE id = ?"),
                      {Database::hashPassword(npass), m.value(QStringLiteral("id"))});
     return ApiReply::ok(QJsonValue(), QStringLiteral("密码修改成功"));
+}
+
+// A forgotten password: the code the SMS service sent to the number proves the number, and
+// every account with that number gets the new password.
+QJsonObject resetPassBySms(ApiContext &ctx, const ApiRequest &req) {
+    const QString mobile = req.requireText(QStringLiteral("mobile"), QStringLiteral("手机号"));
+    // As typed: a space is part of the code.
+    const QString code = req.text(QStringLiteral("code"));
+    if (code.isEmpty())
+        throw ApiError(QStringLiteral("请填写验证码"));
+    const QString npass = req.text(QStringLiteral("npass"));
+    if (!isMd5Hex(npass))
+        throw ApiError(QStringLiteral("新密码格式不正确"));
+
+    const QString live =
+        QStringLiteral(" WHERE phone = ? AND used = 0 AND tries < ? AND dateline > ?");
+    const QVariantList liveBinds{mobile, kSmsCodeTries, ApiContext::now() - kSmsCodeSeconds};
+    const auto codes =
+        ctx.db().select(QStringLiteral("SELECT id, digest FROM sms_codes") + live, liveBinds);
+    if (codes.isEmpty())
+        throw ApiError(QStringLiteral("验证码已失效，请重新获取"));
+    const QByteArray typed = protocol::smsCodeDigest(ctx.smsKey(), code, mobile).toLatin1();
+    const bool matches = std::any_of(codes.begin(), codes.end(), [&](const Database::Row &row) {
+        return ConstantTime::equal(typed,
+                                   row.value(QStringLiteral("digest")).toString().toLatin1());
+    });
+    if (!matches) {
+        ctx.db().execute(QStringLiteral("UPDATE sms_codes SET tries = tries + 1") + live,
+                         liveBinds);
+        throw ApiError::keepingChanges(QStringLiteral("验证码错误"));
+    }
+
+    const auto members = ctx.db().select(
+        QStringLiteral("SELECT id, username FROM members WHERE mobile = ? ORDER BY id"), {mobile});
+    if (members.isEmpty())
+        throw ApiError(QStringLiteral("该手机号没有注册账号"));
+    QJsonArray users;
+    for (const auto &m : members) {
+        ctx.db().execute(QStringLiteral("UPDATE members SET password = ? WHERE id = ?"),
+                         {Database::hashPassword(npass), m.value(QStringLiteral("id"))});
+        users.append(m.value(QStringLiteral("username")).toString());
+    }
+    // The number is proven: no code sent to it before now is good any more.
+    ctx.db().execute(QStringLiteral("UPDATE sms_codes SET used = 1 WHERE phone = ?"), {mobile});
+    return ApiReply::ok(QJsonObject{{QStringLiteral("user"), users}},
+                        QStringLiteral("密码修改成功"));
 }
 
 QJsonObject getSduteList(ApiContext &ctx, const ApiRequest &req) {
@@ -177,6 +229,7 @@ void AccountActions::registerAll(ApiDispatcher &d) {
     d.addAll({
         {"login", login},
         {"resetPass", resetPass},
+        {"resetPassBySms", resetPassBySms},
         {"getSduteList", getSduteList},
         {"addSduteCon", addSduteCon},
         {"getTabackList", getTabackList},

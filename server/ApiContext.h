@@ -23,6 +23,10 @@ public:
     void setBaseUrl(const QString &url) { m_baseUrl = url; }
     const QString &baseUrl() const { return m_baseUrl; }
 
+    // The SMS signing key, for checking the codes the SMS service issued.
+    void setSmsKey(const QString &key) { m_smsKey = key; }
+    const QString &smsKey() const { return m_smsKey; }
+
     // Addresses of the site's own pictures are stored as paths, so that they survive a change
     // of port; these turn them back and forth.
     QString publicUrl(const QString &stored) const;
@@ -48,4 +52,5 @@ private:
     Database &m_db;
     PictureStore &m_pictures;
     QString m_baseUrl;
+    QString m_smsKey;
 };

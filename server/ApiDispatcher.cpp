@@ -53,7 +53,10 @@ QJsonObject ApiDispatcher::handle(const QString &action, const ApiRequest &reque
             db.rollback();
         return reply;
     } catch (const ApiError &e) {
-        db.rollback();
+        if (e.keepsChanges())
+            db.commit();
+        else
+            db.rollback();
         return ApiReply::fail(e.message());
     } catch (const DatabaseError &e) {
         db.rollback();

@@ -91,8 +91,22 @@ const char *const kSchema[] = {
     " dateline INTEGER NOT NULL, PRIMARY KEY(mid, fid))",
     "CREATE TABLE IF NOT EXISTS push_tokens (token TEXT PRIMARY KEY, registered INTEGER NOT NULL,"
     " updated INTEGER NOT NULL)",
+    // A code is good once; wrong tries against the number count on every live code of it.
     "CREATE TABLE IF NOT EXISTS sms_codes (id INTEGER PRIMARY KEY, phone TEXT NOT NULL,"
-    " digest TEXT NOT NULL, dateline INTEGER NOT NULL)",
+    " digest TEXT NOT NULL, dateline INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0,"
+    " tries INTEGER NOT NULL DEFAULT 0)",
+    "CREATE INDEX IF NOT EXISTS sms_codes_phone ON sms_codes(phone, dateline)",
+};
+
+// Columns that tables of a data folder made by an earlier server lack.
+struct AddedColumn {
+    const char *table;
+    const char *column;
+    const char *definition;
+};
+const AddedColumn kAddedColumns[] = {
+    {"sms_codes", "used", "INTEGER NOT NULL DEFAULT 0"},
+    {"sms_codes", "tries", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 constexpr int kPasswordRounds = 2000;
@@ -155,6 +169,19 @@ bool Database::createSchema(QString *error) {
     q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     for (const char *statement : kSchema) {
         if (!q.exec(QString::fromUtf8(statement))) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    for (const AddedColumn &added : kAddedColumns) {
+        const QString table = QString::fromLatin1(added.table);
+        const QString column = QString::fromLatin1(added.column);
+        bool present = false;
+        q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        while (q.next())
+            present = present || q.value(1).toString() == column;
+        if (!present && !q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                    .arg(table, column, QString::fromLatin1(added.definition)))) {
             *error = q.lastError().text();
             return false;
         }

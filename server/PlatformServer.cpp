@@ -62,6 +62,7 @@ bool PlatformServer::start(const ServerOptions &options) {
     m_pictures = std::make_unique<PictureStore>(
         *m_db, QDir(options.dataDir).filePath(QStringLiteral("pictures")));
     m_context = std::make_unique<ApiContext>(*m_db, *m_pictures);
+    m_context->setSmsKey(options.smsKey);
     m_api = std::make_unique<ApiDispatcher>(*m_context, options.apiKey);
     AccountActions::registerAll(*m_api);
     DailyActions::registerAll(*m_api);

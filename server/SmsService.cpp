@@ -17,7 +17,7 @@ QString SmsService::signatureFor(const QString &key, const QString &ip, const QS
 }
 
 QString SmsService::codeDigest(const QString &key, const QString &code, const QString &phone) {
-    return protocol::md5Hex(code + phone + protocol::md5Hex(key));
+    return protocol::smsCodeDigest(key, code, phone);
 }
 
 QJsonObject SmsService::send(const QUrlQuery &query) {

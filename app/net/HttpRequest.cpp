@@ -20,9 +20,10 @@ struct HttpState {
     std::unique_ptr<QNetworkAccessManager> network;
 };
 
+// Values the debug output leaves out: passwords, and the SMS code that stands for one.
 bool isPasswordField(const QString &name) {
     return name == QLatin1String("pass") || name == QLatin1String("opass") ||
-           name == QLatin1String("npass");
+           name == QLatin1String("npass") || name == QLatin1String("code");
 }
 
 QByteArray formBody(const QVariantMap &fields) {
@@ -96,6 +97,16 @@ HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args, C
     return self;
 }
 
+HttpRequest *HttpRequest::get(const QUrl &url, TextFunc callback, FailFunc failed) {
+    Debug::out(url.toString());
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeout());
+    QNetworkAccessManager &manager = network();
+    auto *self = new HttpRequest(manager.get(request), {}, std::move(failed), &manager);
+    self->m_text = std::move(callback);
+    return self;
+}
+
 HttpRequest::HttpRequest(QNetworkReply *reply, Callback callback, FailFunc failed, QObject *parent)
     : QObject(parent), m_reply(reply), m_callback(std::move(callback)),
       m_failed(std::move(failed)) {
@@ -116,24 +127,29 @@ void HttpRequest::onFinished() {
         Debug::out(timedOut ? QStringLiteral("http timed out") : QStringLiteral("http failed"),
                    url.toString(), m_reply->errorString());
         fail(timedOut ? QStringLiteral("timed out") : m_reply->errorString());
+    } else if (m_text) {
+        m_text(QString::fromUtf8(m_reply->readAll()));
     } else {
         Global::hideMsg();
-        QJsonParseError error{};
-        const QByteArray body = m_reply->readAll();
-        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-            Debug::out(QStringLiteral("http answer is not a JSON object"), url.toString(),
-                       QString::fromUtf8(body.left(512)));
-            fail(QStringLiteral("answer is not a JSON object"));
-        } else {
-            const QJsonObject result = doc.object();
-            Debug::out(result);
-            if (m_callback)
-                m_callback(result);
-        }
+        deliverJson(m_reply->readAll());
     }
     emit handled();
     deleteLater();
+}
+
+void HttpRequest::deliverJson(const QByteArray &body) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        Debug::out(QStringLiteral("http answer is not a JSON object"), m_reply->url().toString(),
+                   QString::fromUtf8(body.left(512)));
+        fail(QStringLiteral("answer is not a JSON object"));
+        return;
+    }
+    const QJsonObject result = doc.object();
+    Debug::out(result);
+    if (m_callback)
+        m_callback(result);
 }
 
 void HttpRequest::fail(const QString &reason) {

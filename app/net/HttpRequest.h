@@ -13,6 +13,7 @@ class QNetworkReply;
 // One signed action of the platform's HTTP API: a form-encoded POST to API_URL + action with
 // s_time and s_sign added, whose JSON answer goes to the callback. Transport failures, time-outs
 // and answers that are not a JSON object reach the debug output only, never the callback.
+// get() fetches a plain text file (the version file) with the same time-out.
 class HttpRequest : public QObject {
     Q_OBJECT
 
@@ -21,6 +22,7 @@ public:
     // A transport failure, for callers that want to know (the typed client); the reason is
     // for the debug output.
     using FailFunc = std::function<void(const QString &reason)>;
+    using TextFunc = std::function<void(const QString &text)>;
     static constexpr int DefaultTimeoutMs = 30000;
 
     // Sends the action and returns at once. The returned request lives until its answer or
@@ -29,6 +31,10 @@ public:
                              bool showLoading = true);
     static HttpRequest *post(const QString &action, const QVariantMap &args, Callback callback,
                              FailFunc failed, bool showLoading);
+
+    // A plain GET of an address: the body as UTF-8 text, exactly as sent. Unsigned, without
+    // the loading message; an HTTP error status counts as a transport failure.
+    static HttpRequest *get(const QUrl &url, TextFunc callback, FailFunc failed = {});
 
     // The lower-case hex MD5 of key|time|key.
     static QString signature(qint64 time, const QString &key);
@@ -51,9 +57,11 @@ signals:
 private:
     HttpRequest(QNetworkReply *reply, Callback callback, FailFunc failed, QObject *parent);
     void onFinished();
+    void deliverJson(const QByteArray &body);
     void fail(const QString &reason);
 
     QPointer<QNetworkReply> m_reply;
     Callback m_callback;
+    TextFunc m_text; // set for get(): the body goes out as text
     FailFunc m_failed;
 };

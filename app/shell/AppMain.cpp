@@ -11,6 +11,9 @@
 #include "ShellTimings.h"
 #include "device/AppExit.h"
 #include "device/IOSPushNotifications.h"
+#ifdef KIDLARK_HAVE_WEBENGINE
+#include "device/WebEngineViewHost.h"
+#endif
 
 #include "toolkit/MiImage.h"
 #include "toolkit/Stage.h"
@@ -57,6 +60,12 @@ QString backtraceText() {
 } // namespace
 
 int AppMain::run(int argc, char *argv[], const Global::StartUp &screens) {
+#ifdef KIDLARK_HAVE_WEBENGINE
+    // The web view shares the application's GL contexts, and as root it runs unsandboxed;
+    // both must be settled before the QApplication exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    WebEngineViewHost::prepareProcess();
+#endif
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Kidlark"));
     const CommandLine::Result line = CommandLine::parse(QCoreApplication::arguments());

@@ -46,6 +46,7 @@ struct GlobalState {
     QPointer<MiUI> mask;
     QPointer<LoadingUI> loading;
     QPointer<NativeText> curNativeText;
+    QPointer<QWidget> curNativeView;
 
     GlobalState() = default;
     GlobalState(const GlobalState &) = delete;
@@ -327,6 +328,10 @@ void Global::showDialog(std::type_index cla, SelectedFunc callback, const QVaria
     mask->addEvent(MiEvent::Click, &s, onMaskClick);
     if (s.curNativeText)
         s.curNativeText->setVisible(false);
+    if (s.curNativeView)
+        s.curNativeView->setVisible(false);
+    if (s.loading)
+        s.loading->keepAboveNativeView();
 }
 
 void Global::closeDialog() {
@@ -339,6 +344,11 @@ void Global::closeDialog() {
         Stage::removeFromDisplay(s.currentDialog);
     if (s.curNativeText)
         s.curNativeText->setVisible(true);
+    if (s.curNativeView) {
+        s.curNativeView->setVisible(true);
+        if (s.loading)
+            s.loading->keepAboveNativeView();
+    }
 }
 
 BaseDialog *Global::currentDialog() {
@@ -386,4 +396,15 @@ NativeText *Global::curNativeText() {
 
 void Global::setCurNativeText(NativeText *field) {
     state().curNativeText = field;
+}
+
+QWidget *Global::curNativeView() {
+    return state().curNativeView;
+}
+
+void Global::setCurNativeView(QWidget *view) {
+    GlobalState &s = state();
+    s.curNativeView = view;
+    if (s.loading)
+        s.loading->keepAboveNativeView();
 }

@@ -15,6 +15,7 @@ class QByteArray;
 class QGraphicsRectItem;
 class QImage;
 class Stage;
+class QWidget;
 
 // Process-wide constants, the display, the login state and the navigation between the single
 // instances of every screen and dialog. All state lives in the application object.
@@ -137,4 +138,9 @@ public:
     // it in init and clears it in onDispose.
     static NativeText *curNativeText();
     static void setCurNativeText(NativeText *field);
+    // The native view of the open screen (its web page), drawn above the whole display list:
+    // hidden while a dialog shows, like curNativeText, with the message overlay kept above it.
+    // A screen sets it while its view is attached and clears it in onDispose.
+    static QWidget *curNativeView();
+    static void setCurNativeView(QWidget *view);
 };

@@ -2,9 +2,11 @@
 
 #include "toolkit/MiUI.h"
 
+#include <QPointer>
 #include <QTimer>
 
 class MiText;
+class QLabel;
 
 // The message overlay: one dark rounded box near the bottom of the screen with one white
 // text. A new message replaces the one shown. Only Global uses it.
@@ -20,7 +22,16 @@ public:
     MiText *label() const { return m_text; }
     bool autoClosePending() const { return m_autoClose.isActive(); }
 
+    // A native view (Global::curNativeView) covers the display list, this overlay included:
+    // while one shows, a still copy of the overlay stands above it. Called when either changes.
+    void keepAboveNativeView();
+    // The copy while it shows, else null.
+    QLabel *nativeCopy() const;
+
 private:
+    QImage picture() const;
+
     MiText *m_text = nullptr;
     QTimer m_autoClose;
+    QPointer<QLabel> m_copy;
 };

@@ -9,7 +9,8 @@ namespace {
 constexpr double kZoneWidth = 0.13;
 constexpr double kArrowWidth = 0.03;
 constexpr double kArrowInset = 0.05; // from the strip's edge
-constexpr double kTitleWidth = 0.6;
+// All the room between the arrows' zones: a day with its week day is long.
+constexpr double kTitleWidth = 1 - 2 * kZoneWidth;
 constexpr double kTitleHeight = 0.035;
 } // namespace
 

@@ -181,6 +181,16 @@ private slots:
                                              ServerFixture::md5(changed))));
         QVERIFY(logIn(QStringLiteral("teacher2")).refused());
         VERIFY_OK(logIn(QStringLiteral("teacher2"), changed));
+
+        // Forgotten: the code the SMS service sent to the number sets a new one.
+        const QString code = demo.server.requestSmsCode(other.mobile);
+        const QString forgotten = ServerFixture::md5(QStringLiteral("忘记了"));
+        VERIFY_REFUSED(call(AccountApi::resetPassBySms(other.mobile, code + " ", forgotten)),
+                       "验证码错误");
+        const auto reset = call(AccountApi::resetPassBySms(other.mobile, code, forgotten));
+        VERIFY_OK(reset);
+        QCOMPARE(reset->accounts, QStringList{QStringLiteral("teacher2")});
+        VERIFY_OK(logIn(QStringLiteral("teacher2"), QStringLiteral("忘记了")));
     }
 
     void attendanceActions() {

@@ -24,10 +24,9 @@ namespace {
 
 // Built by the issues still open; each leaves this list with its screen.
 const QSet<QString> kNotYetBuilt = {
-    "WebViewActivity", "SettingActivity",    "EditPwdStep1Activity", "AttendanceActivity",
-    "MemoActivity",    "PhoneActivity",      "ClassNoticeActivity",  "CookBookActivity",
-    "ArticleActivity", "ClassPhotoActivity", "MyLessonActivity",     "CheckAskForLeaveActivity",
-    "GroupActivity",   "NewFriendActivity",  "FriendInfoActivity",   "CardInfoActivity",
+    "AttendanceActivity",       "PhoneActivity",      "ClassNoticeActivity",
+    "ClassPhotoActivity",       "GroupActivity",      "NewFriendActivity",
+    "CheckAskForLeaveActivity", "FriendInfoActivity", "CardInfoActivity",
 };
 
 // The names that were asked for and not found, from the navigation's debug line.

@@ -6,18 +6,21 @@
 namespace {
 
 QStringList g_lines;
+QByteArray g_category;
 QtMessageHandler g_previousHandler = nullptr;
 QLoggingCategory::CategoryFilter g_previousFilter = nullptr;
 
-void enableKidlark(QLoggingCategory *category) {
+void enableCaptured(QLoggingCategory *category) {
     if (g_previousFilter)
         g_previousFilter(category);
-    if (qstrcmp(category->categoryName(), "kidlark") == 0)
+    if (g_category == category->categoryName()) {
         category->setEnabled(QtDebugMsg, true);
+        category->setEnabled(QtInfoMsg, true);
+    }
 }
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    if (context.category && qstrcmp(context.category, "kidlark") == 0)
+    if (context.category && g_category == context.category)
         g_lines.append(message);
     else if (g_previousHandler)
         g_previousHandler(type, context, message);
@@ -25,10 +28,11 @@ void collect(QtMsgType type, const QMessageLogContext &context, const QString &m
 
 } // namespace
 
-DebugLogCapture::DebugLogCapture() {
+DebugLogCapture::DebugLogCapture(const char *category) {
     g_lines.clear();
+    g_category = category;
     g_previousHandler = qInstallMessageHandler(collect);
-    g_previousFilter = QLoggingCategory::installFilter(enableKidlark);
+    g_previousFilter = QLoggingCategory::installFilter(enableCaptured);
 }
 
 DebugLogCapture::~DebugLogCapture() {

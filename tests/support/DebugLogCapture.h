@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-// Collects the lines of the "kidlark" logging category while it lives, even where the
-// environment switched the category off.
+// Collects the lines of the "kidlark" logging category (or another one, such as the local
+// server's "kidlark.server") while it lives, even where the environment switched it off.
 class DebugLogCapture {
 public:
-    DebugLogCapture();
+    explicit DebugLogCapture(const char *category = "kidlark");
     ~DebugLogCapture();
     DebugLogCapture(const DebugLogCapture &) = delete;
     DebugLogCapture &operator=(const DebugLogCapture &) = delete;

@@ -40,6 +40,15 @@ bool ScreenFixture::start() {
         qWarning("ScreenFixture: the platform server did not start");
         return false;
     }
+    return startApp();
+}
+
+bool ScreenFixture::restartApp() {
+    m_app.reset();
+    return startApp();
+}
+
+bool ScreenFixture::startApp() {
     AppFixture::Config config;
     config.width = m_options.width;
     config.height = m_options.height;

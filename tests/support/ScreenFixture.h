@@ -55,6 +55,9 @@ public:
     // Starts the server and the application and logs the account in; false (with a warning
     // saying which step) when a step did not happen in time.
     bool start();
+    // Drops the application object and starts a new one on the same profile folder (the local
+    // store survives), logged in again; the server runs on.
+    bool restartApp();
 
     ServerFixture &server() { return m_server; }
     AppFixture &app() { return *m_app; }
@@ -92,6 +95,8 @@ public:
     bool waitForChat(int timeoutMs = 5000);
 
 private:
+    bool startApp();
+
     Options m_options;
     ServerFixture m_server;
     QTemporaryDir m_dir;

@@ -1,6 +1,9 @@
 #include "ServerFixture.h"
 
 #include "ClientConfig.h"
+#include "DebugLogCapture.h"
+
+#include "protocol/Digest.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -8,6 +11,7 @@
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -101,6 +105,34 @@ QString ServerFixture::writeClientConfig(const QString &dir, quint16 chatPort) c
          {QStringLiteral("push_url"), base + QStringLiteral("/api/device_tokens/")},
          {QStringLiteral("push_key"), o.pushKey},
          {QStringLiteral("push_secret"), o.pushSecret}});
+}
+
+QString ServerFixture::requestSmsCode(const QString &phone) {
+    const QString time = QString::number(QDateTime::currentSecsSinceEpoch());
+    const QString ip = QStringLiteral("127.0.0.1");
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("ip"), ip);
+    query.addQueryItem(QStringLiteral("phone"), phone);
+    query.addQueryItem(QStringLiteral("time"), time);
+    query.addQueryItem(QStringLiteral("sign"),
+                       protocol::smsSignature(m_options.smsKey, ip, phone, time));
+    QUrl address = url(QStringLiteral("/apisms/index/send"));
+    address.setQuery(query);
+    DebugLogCapture log("kidlark.server");
+    if (send("GET", address).json().value(QStringLiteral("status")).toInt() != 1)
+        return {};
+    return smsCodeIn(log.lines(), phone);
+}
+
+QString ServerFixture::smsCodeIn(const QStringList &serverLog, const QString &phone) {
+    const QRegularExpression line(QStringLiteral("SMS verification code for (\\S+) is (\\d+)"));
+    QString code;
+    for (const QString &entry : serverLog) {
+        const auto m = line.match(entry);
+        if (m.hasMatch() && m.captured(1) == phone)
+            code = m.captured(2);
+    }
+    return code;
 }
 
 ServerFixture::Reply ServerFixture::get(const QString &path,

@@ -49,6 +49,12 @@ public:
     // The login user record of a demo account (password as typed), or an empty object.
     QJsonObject login(const QString &account, const QString &password = QStringLiteral("123456"));
 
+    // Has the SMS service send a code to the number, as the application asks for one; the
+    // code as the server's log tells it, or "" when none was sent.
+    QString requestSmsCode(const QString &phone);
+    // The last code a captured server log tells for the number, or "".
+    static QString smsCodeIn(const QStringList &serverLog, const QString &phone);
+
     Reply get(const QString &path, const QList<QPair<QByteArray, QByteArray>> &headers = {});
     Reply send(const QByteArray &verb, const QUrl &url, const QByteArray &body = {},
                const QList<QPair<QByteArray, QByteArray>> &headers = {});

@@ -31,6 +31,10 @@ Member Member::fromJson(const QJsonObject &json) {
             text(json, "username")};
 }
 
+PasswordReset PasswordReset::fromJson(const QJsonObject &json) {
+    return {texts(json, "user")};
+}
+
 ApiCall<LoginAnswer> AccountApi::login(const QString &user, const QString &pass) {
     return {QStringLiteral("login"),
             {{QStringLiteral("user"), user}, {QStringLiteral("pass"), pass}},
@@ -57,6 +61,14 @@ ApiCall<ApiDone> AccountApi::resetPass(int mid, const QString &opass, const QStr
     return {QStringLiteral("resetPass"),
             {{QStringLiteral("mid"), mid},
              {QStringLiteral("opass"), opass},
+             {QStringLiteral("npass"), npass}}};
+}
+
+ApiCall<PasswordReset> AccountApi::resetPassBySms(const QString &mobile, const QString &code,
+                                                  const QString &npass) {
+    return {QStringLiteral("resetPassBySms"),
+            {{QStringLiteral("mobile"), mobile},
+             {QStringLiteral("code"), code},
              {QStringLiteral("npass"), npass}}};
 }
 

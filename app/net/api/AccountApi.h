@@ -51,6 +51,14 @@ struct Member {
     static Member fromJson(const QJsonObject &json);
 };
 
+// What a reset by SMS changed: the accounts of the verified number, which all have the new
+// password now.
+struct PasswordReset {
+    QStringList accounts; // "user"
+
+    static PasswordReset fromJson(const QJsonObject &json);
+};
+
 // A child to register in a class, as the class member form fills it in.
 struct PupilForm {
     QString nid; // the school's student number
@@ -78,6 +86,10 @@ public:
     static ApiCall<ApiList<CardRecord>> getTabackList(const QString &mobile, int page, int rows);
     // opass, npass: the lower-case hex MD5 of the old and of the new password.
     static ApiCall<ApiDone> resetPass(int mid, const QString &opass, const QString &npass);
+    // A forgotten password: the number the SMS code went to, the code as typed, and the
+    // lower-case hex MD5 of the new password.
+    static ApiCall<PasswordReset> resetPassBySms(const QString &mobile, const QString &code,
+                                                 const QString &npass);
     static ApiCall<ApiDone> addSduteCon(const PupilForm &pupil);
     // mobile: as typed in the search.
     static ApiCall<Member> getMemberCon(const QString &mobile);

@@ -51,6 +51,8 @@ private slots:
                 << call.action() << wire(call.fields()) << wire(expected);
         };
         row(AccountApi::resetPass(7, "o", "n"), {{"mid", "7"}, {"opass", "o"}, {"npass", "n"}});
+        row(AccountApi::resetPassBySms("138", " 12", "n"),
+            {{"mobile", "138"}, {"code", " 12"}, {"npass", "n"}});
         PupilForm pupil;
         pupil.nid = "N1";
         pupil.realname = "小明";

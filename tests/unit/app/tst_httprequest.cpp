@@ -119,6 +119,7 @@ private slots:
         QTest::newRow("pass") << "pass";
         QTest::newRow("opass") << "opass";
         QTest::newRow("npass") << "npass";
+        QTest::newRow("SMS code") << "code";
     }
     void traceLeavesOutPasswords() {
         QFETCH(QString, field);
@@ -196,6 +197,50 @@ private slots:
         DebugLogCapture log;
         QVERIFY(!postAndWait(QStringLiteral("getSduteList"), {{"sid", 1}}));
         QVERIFY2(log.contains(logged), qPrintable(log.all()));
+    }
+
+    // A plain text file: the body as sent, unsigned, no loading message; failures are failures.
+    void getFetchesText_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("text") << "text" << true;
+        QTest::newRow("not found") << "404" << false;
+        QTest::newRow("never answers") << "silent" << false;
+    }
+    void getFetchesText() {
+        QFETCH(QString, kind);
+        QFETCH(bool, delivered);
+        LoopbackHttpServer server;
+        if (kind == "text")
+            server.answer(200, "V1.0.2\n版本", "text/plain; charset=utf-8");
+        else if (kind == "404")
+            server.answer(404, "not here", "text/plain");
+        else
+            server.neverAnswer();
+        Client client(server);
+        HttpRequest::setTimeout(200);
+        QString text;
+        bool called = false;
+        QString failure;
+        HttpRequest *request = HttpRequest::get(
+            QUrl(server.baseUrl() + "/version.txt"),
+            [&](const QString &t) {
+                called = true;
+                text = t;
+            },
+            [&](const QString &reason) { failure = reason; });
+        QVERIFY(overlayHidden());
+        QSignalSpy handled(request, &HttpRequest::handled);
+        QVERIFY(handled.wait(10000));
+        QCOMPARE(called, delivered);
+        QCOMPARE(failure.isEmpty(), delivered);
+        if (delivered) {
+            QCOMPARE(text, QStringLiteral("V1.0.2\n版本"));
+            QCOMPARE(server.requests().first().method, QByteArray("GET"));
+            QCOMPARE(server.requests().first().path, QByteArray("/version.txt"));
+        }
+        if (kind == "silent")
+            QCOMPARE(failure, QStringLiteral("timed out"));
     }
 
     void applicationGoneBeforeTheAnswer() {

@@ -41,6 +41,7 @@ private slots:
     void friendRequestLifecycle();
     void freeGroupLifecycle();
     void passwordChange();
+    void passwordResetBySms();
     void pupilRegistration();
     void postedNoticeIsListedPushedAndShown();
     void parentSeesChildrenOfBothClasses();
@@ -145,6 +146,8 @@ void tst_HttpApi::everyActionAnswers_data() {
     row("delFirendsCon", "mid=1&fid=2", "none", {});
     row("getFirendsList1", "mid=1", "object", {"class", "free"});
     row("resetPass", "mid=7&opass={md5:123456}&npass=0123456789abcdef0123456789abcdef", "none", {});
+    row("resetPassBySms", "mobile=13800000004&code={sms}&npass=0123456789abcdef0123456789abcdef",
+        "object", {"user"});
 }
 
 void tst_HttpApi::everyActionAnswers() {
@@ -152,6 +155,10 @@ void tst_HttpApi::everyActionAnswers() {
     QFETCH(QString, form);
     QFETCH(QString, shape);
     QFETCH(QStringList, keys);
+    // A code the SMS service has just sent to the form's number.
+    if (form.contains(QStringLiteral("{sms}")))
+        form.replace(QStringLiteral("{sms}"),
+                     m_fixture->requestSmsCode(fields(form).first().second));
 
     const QJsonObject answer = call(action, form);
     QVERIFY2(answer.value(QStringLiteral("status")).toInt() == 1,
@@ -381,6 +388,57 @@ void tst_HttpApi::passwordChange() {
                                ->scalar("SELECT password FROM members WHERE id = 3")
                                .toString();
     QVERIFY(!stored.contains(newPass));
+}
+
+void tst_HttpApi::passwordResetBySms() {
+    const QString phone = QStringLiteral("13800000005"); // parent5
+    const QString newPass = ServerFixture::md5("忘了 2");
+    const auto reset = [&](const QString &code) {
+        return call("resetPassBySms", "mobile=" + phone + "&code=" + code + "&npass=" + newPass);
+    };
+    Database &db = *m_fixture->server().database();
+
+    // Nothing issued yet.
+    QCOMPARE(reset("123456")["msg"].toString(), QStringLiteral("验证码已失效，请重新获取"));
+
+    // A wrong code counts against the code issued, and changes no password.
+    const QString code = m_fixture->requestSmsCode(phone);
+    QCOMPARE(code.size(), 6);
+    const QString wrong = code == "000000" ? "000001" : "000000";
+    QCOMPARE(reset(wrong)["msg"].toString(), QStringLiteral("验证码错误"));
+    QCOMPARE(reset(" " + code)["msg"].toString(), QStringLiteral("验证码错误")); // not trimmed
+    QCOMPARE(db.scalar("SELECT tries FROM sms_codes WHERE phone = ?", {phone}).toInt(), 2);
+    QCOMPARE(m_fixture->login("parent5")["mid"].toInt(), 7);
+    QCOMPARE(call("resetPassBySms", "mobile=" + phone + "&code=" + code + "&npass=plain")["msg"]
+                 .toString(),
+             QStringLiteral("新密码格式不正确"));
+
+    // The right one sets the number's accounts' password, once.
+    const J done = reset(code);
+    QCOMPARE(done["status"].toInt(), 1);
+    QCOMPARE(done["data"]["user"].toArray(), QJsonArray({"parent5"}));
+    QVERIFY(m_fixture->login("parent5").isEmpty());
+    QCOMPARE(m_fixture->login("parent5", "忘了 2")["mid"].toInt(), 7);
+    QCOMPARE(reset(code)["msg"].toString(), QStringLiteral("验证码已失效，请重新获取"));
+
+    // Older than ten minutes: gone.
+    const QString late = m_fixture->requestSmsCode(phone);
+    db.execute("UPDATE sms_codes SET dateline = dateline - 601 WHERE used = 0");
+    QCOMPARE(reset(late)["msg"].toString(), QStringLiteral("验证码已失效，请重新获取"));
+
+    // Five wrong tries end a code: the right one no longer works after them.
+    const QString guessed = m_fixture->requestSmsCode(phone);
+    const QString other = guessed == "000000" ? "000001" : "000000";
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(reset(other)["msg"].toString(), QStringLiteral("验证码错误"));
+    QCOMPARE(reset(guessed)["msg"].toString(), QStringLiteral("验证码已失效，请重新获取"));
+
+    // A number no account has.
+    const QString stranger = m_fixture->requestSmsCode("13700000000");
+    QCOMPARE(
+        call("resetPassBySms", "mobile=13700000000&code=" + stranger + "&npass=" + newPass)["msg"]
+            .toString(),
+        QStringLiteral("该手机号没有注册账号"));
 }
 
 void tst_HttpApi::pupilRegistration() {

@@ -25,7 +25,8 @@ void tst_ServerRestart::dataSurvivesRestart() {
     QVERIFY(f.start());
     QVERIFY(!f.server().demoAccounts().isEmpty());
     QVERIFY(f.server().chatPort() != 0);
-    QCOMPARE(f.server().actionCount(), 33);
+    // The platform's 33 actions and the reset of a forgotten password.
+    QCOMPARE(f.server().actionCount(), 34);
     const char *tables[] = {"members",       "pupils",      "cards",           "clockins",
                             "notices",       "albums",      "album_images",    "recipes",
                             "lesson_tables", "chat_groups", "friend_requests", "leaves",

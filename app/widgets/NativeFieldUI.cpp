@@ -1,0 +1,44 @@
+#include "NativeFieldUI.h"
+
+#include "shell/Global.h"
+
+#include "toolkit/NativeText.h"
+
+#include <QApplication>
+
+NativeFieldUI::NativeFieldUI(double w, double h, unsigned lines, QGraphicsItem *parent)
+    : MiUI(w, h, Palette::White, Palette::Border, 1, 0, 1, parent), m_lines(lines) {}
+
+void NativeFieldUI::open() {
+    close();
+    auto *field = new NativeText(m_lines);
+    field->setColor(Palette::TextLight);
+    field->setReturnKeyLabel(QStringLiteral("done"));
+    field->setAutoCorrect(true);
+    field->setFontSize(unsigned(Global::calW(0.055)));
+    field->setText(QString());
+    // Inside the box's border, off its edges.
+    const qreal inset = Global::calW(0.02);
+    field->setWidth(width() - 2 * inset);
+    // Display-root coordinates: where the box is on the screen, wherever the screen sits
+    // (40 px lower on iPhone-6-class devices).
+    const QPointF at = mapToScene(QPointF(inset, inset));
+    field->setPos(at.x(), at.y());
+    addChild(field);
+    m_field = field;
+    Global::setCurNativeText(field);
+}
+
+void NativeFieldUI::close() {
+    if (!m_field)
+        return;
+    if (Global::curNativeText() == m_field)
+        Global::setCurNativeText(nullptr);
+    delete m_field.data(); // taking it off the display disposes the native field
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+}
+
+QString NativeFieldUI::text() const {
+    return m_field ? m_field->text() : QString();
+}
