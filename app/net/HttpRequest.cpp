@@ -77,6 +77,16 @@ HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args, C
 
 HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args, Callback callback,
                                FailFunc failed, bool showLoading) {
+    BodyCallback withBody;
+    if (callback)
+        withBody = [callback = std::move(callback)](const QJsonObject &result, const QByteArray &) {
+            callback(result);
+        };
+    return post(action, args, std::move(withBody), std::move(failed), showLoading);
+}
+
+HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args,
+                               BodyCallback callback, FailFunc failed, bool showLoading) {
     const QUrl url(AppConfig::current().apiUrl + action);
     QVariantMap fields = args;
     const qint64 time = CommonFunc::nowToUnix();
@@ -107,7 +117,8 @@ HttpRequest *HttpRequest::get(const QUrl &url, TextFunc callback, FailFunc faile
     return self;
 }
 
-HttpRequest::HttpRequest(QNetworkReply *reply, Callback callback, FailFunc failed, QObject *parent)
+HttpRequest::HttpRequest(QNetworkReply *reply, BodyCallback callback, FailFunc failed,
+                         QObject *parent)
     : QObject(parent), m_reply(reply), m_callback(std::move(callback)),
       m_failed(std::move(failed)) {
     m_reply->setParent(this);
@@ -149,7 +160,7 @@ void HttpRequest::deliverJson(const QByteArray &body) {
     const QJsonObject result = doc.object();
     Debug::out(result);
     if (m_callback)
-        m_callback(result);
+        m_callback(result, body);
 }
 
 void HttpRequest::fail(const QString &reason) {

@@ -19,6 +19,8 @@ class HttpRequest : public QObject {
 
 public:
     using Callback = std::function<void(const QJsonObject &result)>;
+    // The answer and the text it was read from (QJsonObject does not keep the key order).
+    using BodyCallback = std::function<void(const QJsonObject &result, const QByteArray &body)>;
     // A transport failure, for callers that want to know (the typed client); the reason is
     // for the debug output.
     using FailFunc = std::function<void(const QString &reason)>;
@@ -30,6 +32,8 @@ public:
     static HttpRequest *post(const QString &action, const QVariantMap &args, Callback callback,
                              bool showLoading = true);
     static HttpRequest *post(const QString &action, const QVariantMap &args, Callback callback,
+                             FailFunc failed, bool showLoading);
+    static HttpRequest *post(const QString &action, const QVariantMap &args, BodyCallback callback,
                              FailFunc failed, bool showLoading);
 
     // A plain GET of an address: the body as UTF-8 text, exactly as sent. Unsigned, without
@@ -55,13 +59,13 @@ signals:
     void handled();
 
 private:
-    HttpRequest(QNetworkReply *reply, Callback callback, FailFunc failed, QObject *parent);
+    HttpRequest(QNetworkReply *reply, BodyCallback callback, FailFunc failed, QObject *parent);
     void onFinished();
     void deliverJson(const QByteArray &body);
     void fail(const QString &reason);
 
     QPointer<QNetworkReply> m_reply;
-    Callback m_callback;
+    BodyCallback m_callback;
     TextFunc m_text; // set for get(): the body goes out as text
     FailFunc m_failed;
 };

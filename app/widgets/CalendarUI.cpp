@@ -172,8 +172,10 @@ void CalendarUI::load() {
                               AttendanceApi::PerDay, dayKey(year, month, 1),
                               dayKey(year, month, first.daysInMonth()))
         .send(m_loads.next(this), [this, year, month](const ApiAnswer<ApiList<AbsenceStat>> &a) {
+            // The day records are kept with each day's children as a list, in the order
+            // the answer gives them.
             if (!a.failed())
-                showCounts(a->json, year, month);
+                showCounts(AbsenceStat::toJson(a->items), year, month);
         });
 }
 

@@ -5,10 +5,11 @@
 HttpRequest *ApiCallBase::post(const ApiGuard &to, ReplyFunc onReply, FailFunc onFailure) const {
     return HttpRequest::post(
         m_action, m_fields,
-        [to, onReply = std::move(onReply)](const QJsonObject &json) {
-            if (to.live())
-                onReply(ApiResult(json));
-        },
+        HttpRequest::BodyCallback(
+            [to, onReply = std::move(onReply)](const QJsonObject &json, const QByteArray &body) {
+                if (to.live())
+                    onReply(ApiResult(json, body));
+            }),
         [to, onFailure = std::move(onFailure)](const QString &reason) {
             if (to.live())
                 onFailure(reason);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -9,7 +10,8 @@
 class ApiResult {
 public:
     ApiResult() = default;
-    explicit ApiResult(QJsonObject json) : m_json(std::move(json)) {}
+    explicit ApiResult(QJsonObject json, QByteArray body = {})
+        : m_json(std::move(json)), m_body(std::move(body)) {}
 
     // status 1 (as a number or as text): the action succeeded.
     bool ok() const;
@@ -23,7 +25,11 @@ public:
     // The total number of rows on all pages of a paged list; 0 when not given.
     int total() const;
     const QJsonObject &json() const { return m_json; }
+    // The text the answer was read from, for the few readers that need the order in which
+    // it lists an object's keys (QJsonObject sorts them); empty for answers built in code.
+    const QByteArray &body() const { return m_body; }
 
 private:
     QJsonObject m_json;
+    QByteArray m_body;
 };

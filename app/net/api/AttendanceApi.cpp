@@ -1,16 +1,63 @@
 #include "AttendanceApi.h"
 
 #include "JsonRows.h"
+#include "protocol/JsonKeyOrder.h"
 #include "shell/JsonFields.h"
 
 using namespace JsonFields;
 
-QJsonArray AbsenceStat::infoList(const QJsonValue &info) {
-    return JsonRows::listOf(info);
+QJsonArray AbsenceStat::infoList(const QJsonValue &info, const QStringList &order) {
+    if (!info.isObject() || order.isEmpty())
+        return JsonRows::listOf(info);
+    QJsonObject rest = info.toObject();
+    QJsonArray list;
+    for (const QString &key : order) {
+        const auto it = rest.find(key);
+        if (it == rest.end())
+            continue;
+        list.append(it.value());
+        rest.erase(it);
+    }
+    for (const QJsonValue &value : std::as_const(rest))
+        list.append(value);
+    return list;
 }
 
-AbsenceStat AbsenceStat::fromJson(const QJsonObject &json) {
-    return {text(json, "key"), integer(json, "rows"), infoList(json.value(QLatin1String("info")))};
+AbsenceStat AbsenceStat::fromJson(const QJsonObject &json, const QStringList &order) {
+    return {text(json, "key"), integer(json, "rows"),
+            infoList(json.value(QLatin1String("info")), order)};
+}
+
+ApiList<AbsenceStat> AbsenceStat::listOf(const ApiResult &reply) {
+    ApiList<AbsenceStat> list;
+    list.json = reply.rows();
+    // Only the text knows the order of an info object; without it (or when it does not read)
+    // the entries come in QJsonObject's sorted order.
+    QHash<QString, QStringList> orders;
+    if (!reply.body().isEmpty()) {
+        auto scanned = protocol::jsonKeyOrder(reply.body(), QStringLiteral("/data/*/info"));
+        if (scanned)
+            orders = std::move(*scanned);
+    }
+    list.items.reserve(list.json.size());
+    for (qsizetype i = 0; i < list.json.size(); ++i)
+        list.items.append(fromJson(list.json.at(i).toObject(),
+                                   orders.value(QStringLiteral("/data/%1/info").arg(i))));
+    list.total = int(list.items.size());
+    return list;
+}
+
+QJsonObject AbsenceStat::toJson() const {
+    return {{QStringLiteral("key"), key},
+            {QStringLiteral("rows"), rows},
+            {QStringLiteral("info"), info}};
+}
+
+QJsonArray AbsenceStat::toJson(const QList<AbsenceStat> &stats) {
+    QJsonArray rows;
+    for (const AbsenceStat &stat : stats)
+        rows.append(stat.toJson());
+    return rows;
 }
 
 LeaveRequest LeaveRequest::fromJson(const QJsonObject &json) {
@@ -36,7 +83,7 @@ ApiCall<ApiList<AbsenceStat>> AttendanceApi::getDaistat(int sid, int cid, StatKi
              {QStringLiteral("daiact"), int(kind)},
              {QStringLiteral("stime"), stime},
              {QStringLiteral("etime"), etime}},
-            &ApiList<AbsenceStat>::allOf};
+            &AbsenceStat::listOf};
 }
 
 ApiCall<ApiList<LeaveRequest>> AttendanceApi::getDailyList(int sid, int cid, int page, int rows) {

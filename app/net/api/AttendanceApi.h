@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 // Attendance and leave: absence statistics, leave requests.
 
@@ -15,9 +16,16 @@ struct AbsenceStat {
     int rows = 0;
     QJsonArray info; // the entries, also when the server sends them as an object's values
 
-    static AbsenceStat fromJson(const QJsonObject &json);
-    // info as a list: an object's property values in the order it lists them.
-    static QJsonArray infoList(const QJsonValue &info);
+    // order: the keys of info in the order the answer's text lists them, when it is an
+    // object (QJsonObject has sorted them); keys it does not name follow in sorted order.
+    static AbsenceStat fromJson(const QJsonObject &json, const QStringList &order = {});
+    // info as a list: a list as it is, an object's property values in the given key order.
+    static QJsonArray infoList(const QJsonValue &info, const QStringList &order = {});
+    // The rows of a getDaistat answer, each info as a list in the order the text gives.
+    static ApiList<AbsenceStat> listOf(const ApiResult &reply);
+    // key, rows and info (as a list): the record the screens and the day cache keep.
+    QJsonObject toJson() const;
+    static QJsonArray toJson(const QList<AbsenceStat> &stats);
 };
 
 // One leave request, as getDailyList lists it and getDailyCon answers for one.

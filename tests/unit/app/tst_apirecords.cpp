@@ -302,6 +302,34 @@ private slots:
         QVERIFY(AbsenceStat::fromJson(object(R"({"info":null})")).info.isEmpty());
     }
 
+    // An info object's entries come in the order the answer lists them, which QJsonObject
+    // (sorting its keys) has lost; keys the text does not give follow in sorted order.
+    void absenceInfoKeepsTheAnswersOrder() {
+        const QByteArray body =
+            R"({"status":1,"data":[{"key":"2015-09-03","rows":2,"info":{"7":{"realname":"乙"},)"
+            R"("12":{"realname":"甲"},"3":{"realname":"丙"}}},{"key":"x","info":["l","m"]}]})";
+        const QJsonObject json = QJsonDocument::fromJson(body).object();
+        const auto names = [](const QJsonArray &info) {
+            QStringList out;
+            for (const QJsonValue &v : info)
+                out << (v.isObject() ? v.toObject().value("realname").toString() : v.toString());
+            return out;
+        };
+        const ApiList<AbsenceStat> stats = AbsenceStat::listOf(ApiResult(json, body));
+        QCOMPARE(stats.total, 2);
+        QCOMPARE(names(stats.items[0].info), QStringList({"乙", "甲", "丙"}));
+        QCOMPARE(names(stats.items[1].info), QStringList({"l", "m"}));
+        QCOMPARE(stats.items[0].toJson().value("info").toArray(), stats.items[0].info);
+        // Without the text (or with one that does not read) the sorted order is all there is.
+        QCOMPARE(names(AbsenceStat::listOf(ApiResult(json)).items[0].info),
+                 QStringList({"甲", "丙", "乙"}));
+        QCOMPARE(names(AbsenceStat::listOf(ApiResult(json, "{\"data\":[")).items[0].info),
+                 QStringList({"甲", "丙", "乙"}));
+        // A key the order leaves out still shows.
+        QCOMPARE(AbsenceStat::infoList(value(R"({"b":1,"a":2,"c":3})"), {"c", "x"}),
+                 QJsonArray({3, 2, 1}));
+    }
+
     void groupListsMarkTheirPart() {
         const GroupLists g = GroupLists::fromJson(object(
             R"({"class":[{"id":"1","title":"大一班家园群"}],"free":[{"id":3,"title":5},7]})"));
