@@ -6,7 +6,14 @@
 #include "account/LoginActivity.h"
 #include "account/SettingActivity.h"
 #include "albums/ArticleActivity.h"
+#include "attendance/AskForLeaveDetailActivity.h"
+#include "attendance/CheckAskForLeaveActivity.h"
+#include "attendance/OnlineAskForLeaveActivity.h"
 #include "chat/ChatActivity.h"
+#include "contacts/AddPhoneActivity.h"
+#include "contacts/PhoneActivity.h"
+#include "contacts/PhoneDetailActivity.h"
+#include "contacts/SelectPhoneActivity.h"
 #include "daily/AddMemoActivity.h"
 #include "daily/CookBookActivity.h"
 #include "daily/CookBookDetailActivity.h"
@@ -60,14 +67,20 @@ void AppScreens::createActivities() {
     // AttendanceActivity,
     Global::registerActivity(new MemoActivity());
     Global::registerActivity(new AddMemoActivity());
-    // PhoneActivity, SelectPhoneActivity, ClassNoticeActivity, AddClassNoticeActivity,
+    Global::registerActivity(new PhoneActivity());
+    Global::registerActivity(new SelectPhoneActivity());
+    // ClassNoticeActivity, AddClassNoticeActivity,
     Global::registerActivity(new CookBookActivity());
     Global::registerActivity(new CookBookDetailActivity());
     Global::registerActivity(new ArticleActivity());
-    // AddPhoneActivity, PhoneDetailActivity, AttendanceDailyActivity,
-    // AttendanceDailyOptActivity, OnlineAskForLeaveActivity, AbSenceActivity,
-    // AbSenceResultActivity, AbSenceResult2Activity, AbSenceResultDetailActivity,
-    // AbSenceResult2DetailActivity, CheckAskForLeaveActivity, AskForLeaveDetailActivity,
+    Global::registerActivity(new AddPhoneActivity());
+    Global::registerActivity(new PhoneDetailActivity());
+    // AttendanceDailyActivity, AttendanceDailyOptActivity,
+    Global::registerActivity(new OnlineAskForLeaveActivity());
+    // AbSenceActivity, AbSenceResultActivity, AbSenceResult2Activity,
+    // AbSenceResultDetailActivity, AbSenceResult2DetailActivity,
+    Global::registerActivity(new CheckAskForLeaveActivity());
+    Global::registerActivity(new AskForLeaveDetailActivity());
     // ClassPhotoActivity, ClassPhotoBrowserActivity, ClassPhotoLookActivity,
     // AddClassPhotoActivity,
     Global::registerActivity(new MyLessonActivity());

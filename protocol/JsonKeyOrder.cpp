@@ -112,6 +112,16 @@ private:
         return p;
     }
 
+    // After a member or an element: a ',' (more follow) or the closing character.
+    bool next(char close, bool &more) {
+        skipSpace();
+        if (m_p < m_end && (*m_p == ',' || *m_p == close)) {
+            more = *m_p++ == ',';
+            return true;
+        }
+        return fail(close == '}' ? "',' or '}' missing" : "',' or ']' missing");
+    }
+
     bool object() {
         if (!enter())
             return false;
@@ -145,16 +155,11 @@ private:
                 if (!value())
                     return false;
                 ascend(tracked);
-                skipSpace();
-                if (m_p < m_end && *m_p == ',') {
-                    ++m_p;
-                    continue;
-                }
-                if (m_p < m_end && *m_p == '}') {
-                    ++m_p;
+                bool more = false;
+                if (!next('}', more))
+                    return false;
+                if (!more)
                     break;
-                }
-                return fail("',' or '}' missing");
             }
         }
         --m_nesting;
@@ -175,16 +180,11 @@ private:
                 if (!value())
                     return false;
                 ascend(tracked);
-                skipSpace();
-                if (m_p < m_end && *m_p == ',') {
-                    ++m_p;
-                    continue;
-                }
-                if (m_p < m_end && *m_p == ']') {
-                    ++m_p;
+                bool more = false;
+                if (!next(']', more))
+                    return false;
+                if (!more)
                     break;
-                }
-                return fail("',' or ']' missing");
             }
         }
         --m_nesting;

@@ -16,9 +16,6 @@ constexpr double kArrowW = 0.08;
 constexpr double kValueH = 0.06;
 constexpr double kButtonH = 0.08;
 
-QDate today() {
-    return QDateTime::fromSecsSinceEpoch(CommonFunc::nowToUnix()).date();
-}
 } // namespace
 
 SelectCalendarDialog::SelectCalendarDialog() : BaseDialog(kPanelW, kPanelH) {
@@ -83,7 +80,7 @@ QDate SelectCalendarDialog::normalise(int year, int month0, int day) {
 }
 
 void SelectCalendarDialog::init() {
-    const QDate now = today();
+    const QDate now = CommonFunc::today();
     _year = now.year();
     _month = now.month() - 1;
     _day = now.day();

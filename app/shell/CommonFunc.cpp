@@ -39,6 +39,10 @@ qint64 CommonFunc::nowToUnix() {
     return roundToSeconds(clock ? clock() : QDateTime::currentMSecsSinceEpoch());
 }
 
+QDate CommonFunc::today() {
+    return QDateTime::fromSecsSinceEpoch(nowToUnix()).date();
+}
+
 qint64 CommonFunc::dateToUnix(const QDateTime &dateTime) {
     return roundToSeconds(dateTime.toMSecsSinceEpoch());
 }

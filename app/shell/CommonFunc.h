@@ -15,6 +15,8 @@ public:
     static QString unixToTime(qint64 stamp);
     // The current time stamp, milliseconds rounded to the nearest second (a half rounds up).
     static qint64 nowToUnix();
+    // The local date of nowToUnix.
+    static QDate today();
     // The same rounding applied to a local date and time; a date alone is local midnight.
     static qint64 dateToUnix(const QDateTime &dateTime);
     static qint64 dateToUnix(const QDate &date);

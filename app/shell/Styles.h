@@ -72,6 +72,15 @@ inline constexpr ButtonStyle DialogButton{
     0.35, 0.08, Palette::White, Palette::Border, Palette::Text, false, 0};
 
 inline constexpr FieldStyle SelectField{};
+// A choice whose value and prompt both stay grey (the leave and statistics forms).
+inline constexpr FieldStyle LightField{Metrics::FormWidth,
+                                       0.07,
+                                       {0.04, Palette::TextMid},
+                                       {0.055, Palette::TextLight},
+                                       Palette::TextLight,
+                                       0.02,
+                                       0.01,
+                                       0};
 inline constexpr FieldStyle InputField{Metrics::FormWidth,
                                        0.07,
                                        {0.04, Palette::TextMid},

@@ -27,10 +27,6 @@ double rowFraction() {
     return kColumn * Global::stageWidth() / Global::stageHeight();
 }
 
-QDate today() {
-    return QDateTime::fromSecsSinceEpoch(CommonFunc::nowToUnix()).date();
-}
-
 QString dayKey(int year, int month, int day) {
     return QStringLiteral("%1-%2-%3")
         .arg(year)
@@ -118,7 +114,7 @@ qreal CalendarUI::gridBottom() const {
 }
 
 void CalendarUI::init() {
-    const QDate now = today();
+    const QDate now = CommonFunc::today();
     showMonth(now.year(), now.month());
 }
 
@@ -140,7 +136,7 @@ void CalendarUI::drawMonth() {
     for (int d = 1; d <= count; ++d)
         _days << d;
 
-    const QDate now = today();
+    const QDate now = CommonFunc::today();
     for (int i = 0; i < Cells; ++i) {
         MiUI *cell = _cellUis.at(i);
         cell->setButtonMode(false);

@@ -1,5 +1,8 @@
 #include "FormFieldUI.h"
 
+#include "dialogs/SelectCalendarDialog.h"
+#include "shell/Global.h"
+
 #include "toolkit/MiImage.h"
 #include "toolkit/MiText.h"
 #include "toolkit/MiTextInput.h"
@@ -47,6 +50,52 @@ FormFieldUI *FormFieldUI::input(const QString &caption, const FieldStyle &style,
     field->m_input->setLocationX(style.valueX);
     field->m_input->setVerticalCenter();
     return field;
+}
+
+FormFieldUI *FormFieldUI::date(const QString &caption, const QDate &initial,
+                               const FieldStyle &style) {
+    FormFieldUI *field = choice(caption, QString(), style);
+    field->setDate(initial);
+    field->tapFunc = [field] {
+        Global::showDialog<SelectCalendarDialog>([field](const QVariantList &args) {
+            field->setDate(
+                QDate(args.value(0).toInt(), args.value(1).toInt(), args.value(2).toInt()));
+        });
+    };
+    return field;
+}
+
+FormFieldUI *FormFieldUI::frame(const QString &caption, const FieldStyle &style) {
+    return new FormFieldUI(caption, style);
+}
+
+QString FormFieldUI::dateText(const QDate &date) {
+    return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
+}
+
+std::optional<QDate> FormFieldUI::parseDate(const QString &text) {
+    const QStringList parts = text.split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        return std::nullopt;
+    int numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        numbers[i] = parts.at(i).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const QDate date(numbers[0], numbers[1], numbers[2]);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+void FormFieldUI::setDate(const QDate &date) {
+    setValue(dateText(date));
+}
+
+std::optional<QDate> FormFieldUI::date() const {
+    return m_value ? parseDate(m_value->text()) : std::nullopt;
 }
 
 void FormFieldUI::setValue(const QString &text) {

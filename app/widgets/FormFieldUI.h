@@ -4,7 +4,9 @@
 
 #include "toolkit/MiUI.h"
 
+#include <QDate>
 #include <functional>
+#include <optional>
 
 class MiImage;
 class MiText;
@@ -17,6 +19,7 @@ class MiTextInput;
 //     auto *type = addChild(FormFieldUI::choice("请假类型", "请选择请假类型"));
 //     type->tapFunc = [this] { Global::showDialog<AskForLeaveTypeDialog>(...); };
 //     auto *title = addChild(FormFieldUI::input("请输入标题"));
+//     auto *start = addChild(FormFieldUI::date("开始日期", QDate::currentDate()));
 class FormFieldUI : public MiUI {
     Q_OBJECT
 public:
@@ -24,6 +27,18 @@ public:
                                const FieldStyle &style = Styles::SelectField);
     static FormFieldUI *input(const QString &caption, const FieldStyle &style = Styles::InputField,
                               bool numOnly = false);
+    // A choice field holding a date as year-month-day without leading zeros ("2016-3-5"); a
+    // tap shows the date picker (SelectCalendarDialog) and the chosen date replaces it.
+    static FormFieldUI *date(const QString &caption, const QDate &initial,
+                             const FieldStyle &style = Styles::SelectField);
+    // Only the caption and the empty box, which frames something else (a native text area).
+    static FormFieldUI *frame(const QString &caption, const FieldStyle &style);
+
+    // "2016-3-5".
+    static QString dateText(const QDate &date);
+    // The date a "Y-M-D" text names; none when it names no date (a year the picker reached
+    // below 1 included).
+    static std::optional<QDate> parseDate(const QString &text);
 
     MiText *caption() const { return m_caption; }
     MiUI *box() const { return m_box; }
@@ -38,6 +53,11 @@ public:
     bool hasValue() const { return m_hasValue; }
     // The chosen value, the typed text, or "" while a choice field shows its prompt.
     QString value() const;
+    // Date fields: shows the date; the date shown, or none when the text is not one.
+    void setDate(const QDate &date);
+    std::optional<QDate> date() const;
+    // Choice fields: the drop-down marker (some fields go without it).
+    MiImage *marker() const { return m_marker; }
 
     std::function<void()> tapFunc;
 

@@ -24,9 +24,8 @@ namespace {
 
 // Built by the issues still open; each leaves this list with its screen.
 const QSet<QString> kNotYetBuilt = {
-    "AttendanceActivity",       "PhoneActivity",      "ClassNoticeActivity",
-    "ClassPhotoActivity",       "GroupActivity",      "NewFriendActivity",
-    "CheckAskForLeaveActivity", "FriendInfoActivity", "CardInfoActivity",
+    "AttendanceActivity", "ClassNoticeActivity", "ClassPhotoActivity", "GroupActivity",
+    "NewFriendActivity",  "FriendInfoActivity",  "CardInfoActivity",
 };
 
 // The names that were asked for and not found, from the navigation's debug line.

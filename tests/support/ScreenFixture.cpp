@@ -68,13 +68,23 @@ bool ScreenFixture::startApp() {
         return false;
     }
 
+    return submitLogin(m_options.account, m_options.password);
+}
+
+bool ScreenFixture::logIn(const QString &account, const QString &password) {
+    Global::closeAllActivities();
+    Global::openActivity<LoginActivity>();
+    return submitLogin(account, password);
+}
+
+bool ScreenFixture::submitLogin(const QString &account, const QString &password) {
     auto *login = Global::activity<LoginActivity>();
     QSignalSpy loggedIn(login, &LoginActivity::loggedIn);
-    login->accountInput()->setText(m_options.account);
-    login->passwordInput()->setText(m_options.password);
+    login->accountInput()->setText(account);
+    login->passwordInput()->setText(password);
     m_app->tapOn(login->loginButton());
     if (!loggedIn.wait(kStepTimeoutMs) || !Global::activity<MainActivity>()->opened()) {
-        qWarning("ScreenFixture: %s did not log in (%s)", qPrintable(m_options.account),
+        qWarning("ScreenFixture: %s did not log in (%s)", qPrintable(account),
                  qPrintable(shownMessage()));
         return false;
     }

@@ -58,6 +58,9 @@ public:
     // Drops the application object and starts a new one on the same profile folder (the local
     // store survives), logged in again; the server runs on.
     bool restartApp();
+    // Logs out (every screen closes) and logs another account in through the login screen,
+    // on the same server: two users of one workflow, one after the other.
+    bool logIn(const QString &account, const QString &password = QStringLiteral("123456"));
 
     ServerFixture &server() { return m_server; }
     AppFixture &app() { return *m_app; }
@@ -96,6 +99,7 @@ public:
 
 private:
     bool startApp();
+    bool submitLogin(const QString &account, const QString &password);
 
     Options m_options;
     ServerFixture m_server;
