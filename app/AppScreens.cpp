@@ -6,7 +6,16 @@
 #include "account/LoginActivity.h"
 #include "account/SettingActivity.h"
 #include "albums/ArticleActivity.h"
+#include "attendance/AbSenceActivity.h"
+#include "attendance/AbSenceResult2Activity.h"
+#include "attendance/AbSenceResult2DetailActivity.h"
+#include "attendance/AbSenceResultActivity.h"
+#include "attendance/AbSenceResultDetailActivity.h"
 #include "attendance/AskForLeaveDetailActivity.h"
+#include "attendance/AttendanceActivity.h"
+#include "attendance/AttendanceDailyActivity.h"
+#include "attendance/AttendanceDailyOptActivity.h"
+#include "attendance/CardInfoActivity.h"
 #include "attendance/CheckAskForLeaveActivity.h"
 #include "attendance/OnlineAskForLeaveActivity.h"
 #include "chat/ChatActivity.h"
@@ -64,7 +73,7 @@ void AppScreens::createActivities() {
     Global::registerActivity(new EditPwdStep2Activity());
     Global::registerActivity(new EditPwdStep3Activity());
     // Then, in this order, each as it is built:
-    // AttendanceActivity,
+    Global::registerActivity(new AttendanceActivity());
     Global::registerActivity(new MemoActivity());
     Global::registerActivity(new AddMemoActivity());
     Global::registerActivity(new PhoneActivity());
@@ -75,10 +84,14 @@ void AppScreens::createActivities() {
     Global::registerActivity(new ArticleActivity());
     Global::registerActivity(new AddPhoneActivity());
     Global::registerActivity(new PhoneDetailActivity());
-    // AttendanceDailyActivity, AttendanceDailyOptActivity,
+    Global::registerActivity(new AttendanceDailyActivity());
+    Global::registerActivity(new AttendanceDailyOptActivity());
     Global::registerActivity(new OnlineAskForLeaveActivity());
-    // AbSenceActivity, AbSenceResultActivity, AbSenceResult2Activity,
-    // AbSenceResultDetailActivity, AbSenceResult2DetailActivity,
+    Global::registerActivity(new AbSenceActivity());
+    Global::registerActivity(new AbSenceResultActivity());
+    Global::registerActivity(new AbSenceResult2Activity());
+    Global::registerActivity(new AbSenceResultDetailActivity());
+    Global::registerActivity(new AbSenceResult2DetailActivity());
     Global::registerActivity(new CheckAskForLeaveActivity());
     Global::registerActivity(new AskForLeaveDetailActivity());
     // ClassPhotoActivity, ClassPhotoBrowserActivity, ClassPhotoLookActivity,
@@ -88,5 +101,6 @@ void AppScreens::createActivities() {
     // NewFriendAdd1Activity, NewFriendAdd2Activity, NewFriendAcceptActivity,
     // GroupDetailActivity, AddGroupActivity,
     Global::registerActivity(new ChatActivity());
-    // FriendInfoActivity, SelectFriendActivity, CardInfoActivity.
+    // FriendInfoActivity, SelectFriendActivity,
+    Global::registerActivity(new CardInfoActivity());
 }

@@ -39,6 +39,8 @@ QJsonObject getDaistat(ApiContext &ctx, const ApiRequest &req) {
         throw ApiError(QStringLiteral("统计方式不正确"));
     const QDate from = requireDay(req, QStringLiteral("stime"));
     const QDate to = requireDay(req, QStringLiteral("etime"));
+    if (to < from)
+        throw ApiError(QStringLiteral("结束日期不能早于开始日期"));
     if (from.daysTo(to) > kMaxRangeDays)
         throw ApiError(QStringLiteral("统计时间不能超过一年"));
 

@@ -3,6 +3,7 @@
 #include "PhoneActivity.h"
 #include "PhoneCell2UI.h"
 #include "PhoneUI.h"
+#include "attendance/AttendanceDailyOptActivity.h"
 #include "attendance/OnlineAskForLeaveActivity.h"
 #include "attendance/OnlineAskForLeaveParam.h"
 #include "shell/Global.h"
@@ -43,6 +44,9 @@ QJsonArray SelectPhoneActivity::chosen(const std::vector<PhoneCell2UI *> &cells)
 void SelectPhoneActivity::confirm() {
     if (m_type != SelectPhoneParam::Several)
         return;
+    const QJsonArray children = chosen(_phone->cells);
+    if (AttendanceDailyOptActivity *daily = AttendanceDailyOptActivity::getInstance())
+        daily->updateData(children);
     finish();
 }
 

@@ -63,13 +63,8 @@ HomeFragment::HomeFragment() : BaseFragment() {
 }
 
 MiImage *HomeFragment::addHeading(const QString &text, qreal y) {
-    MiImage *heading = addImage(0.4, 0.1, MiImage::FitWidth);
-    heading->setDrawable(QStringLiteral("drawable_ic_title_bg"));
-    heading->setX(Global::calW(0.03));
+    MiImage *heading = Styles::banner(this, text, 0.045);
     heading->setY(y);
-    MiText *label = heading->addText(text, 0.045, Palette::White);
-    label->setX(Global::calW(0.04));
-    label->setVerticalCenter();
     return heading;
 }
 

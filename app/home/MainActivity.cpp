@@ -126,11 +126,11 @@ void MainActivity::poll() {
         .quiet()
         .send(openingGuard(), [this, mobile](const ApiAnswer<ApiList<CardRecord>> &answer) {
             if (!answer.failed())
-                onPollAnswer(mobile, answer.reply().total());
+                showUnread(mobile, answer.reply().total());
         });
 }
 
-void MainActivity::onPollAnswer(const QString &mobile, int total) {
+void MainActivity::showUnread(const QString &mobile, int total) {
     // An answer for a session that has ended since says nothing about this one.
     if (!opened() || mobile != Session::current().user().mobile)
         return;

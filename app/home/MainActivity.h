@@ -40,9 +40,12 @@ public:
 
     // The seen clock-in count of an account: the store key "NotifyNum" + mobile.
     static QString notifyNumKey(const QString &mobile);
+    // Badges the messages button with the clock-in records of the account beyond the count
+    // seen: the poll's answers, and the clock-in list's at once after it stored the count.
+    void showUnread(const QString &mobile, int total);
 
 signals:
-    // An answer of the unread poll has been applied to the badge.
+    // The badge has been set from an answer (the poll's, or the clock-in list's).
     void polled();
 
 protected:
@@ -51,7 +54,6 @@ protected:
 private:
     void onMenuClick(int index);
     void poll();
-    void onPollAnswer(const QString &mobile, int total);
 
     MiUI *_bottom = nullptr;
     std::array<BottomMenuUI *, ButtonCount> _buttons{};

@@ -4,6 +4,7 @@
 #include "toolkit/MiImage.h"
 #include "toolkit/MiText.h"
 #include "toolkit/MiUI.h"
+#include "toolkit/ToolkitContext.h"
 
 namespace Styles {
 
@@ -82,6 +83,37 @@ MiText *captionOf(MiUI *strip) {
         if (auto *label = dynamic_cast<MiText *>(child))
             return label;
     return nullptr;
+}
+
+MiImage *banner(MiUI *parent, const QString &label, double textSize) {
+    MiImage *heading = parent->addImage(0.4, 0.1, MiImage::FitWidth);
+    heading->setDrawable(QStringLiteral("drawable_ic_title_bg"));
+    heading->setLocationX(0.03);
+    MiText *caption = heading->addText(label, textSize, Palette::White);
+    caption->setLocationX(0.04);
+    caption->setVerticalCenter();
+    return heading;
+}
+
+QList<MiText *> tableCells(MiUI *parent, const QList<double> &widths, double height,
+                           const TextStyle &style) {
+    QList<MiText *> labels;
+    double x = 0;
+    for (const double w : widths) {
+        MiUI *cell = parent->addUI(w, height, Palette::White, Palette::Border);
+        cell->setLocationX(x);
+        // A fixed box one line high, so that any text later set stays centred both ways.
+        MiText *label = text(cell, QStringLiteral("国"), style);
+        const qreal line = label->textExtent().height();
+        label->setAutoSize(false);
+        label->setSize(w, line / Mi::stageHeight());
+        label->setAlign(Qt::AlignHCenter);
+        label->setText(QString());
+        label->setVerticalCenter();
+        labels << label;
+        x += w;
+    }
+    return labels;
 }
 
 } // namespace Styles

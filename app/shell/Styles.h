@@ -4,9 +4,11 @@
 
 #include "toolkit/Palette.h"
 
+#include <QList>
 #include <QString>
 
 class MiButton;
+class MiImage;
 class MiText;
 class MiUI;
 
@@ -110,5 +112,12 @@ MiButton *button(MiUI *parent, const QString &text, const ButtonStyle &style = W
 // A white full-width strip with one centred grey line; the text is the strip's first child.
 MiUI *captionStrip(MiUI *parent, const QString &text = QString());
 MiText *captionOf(MiUI *strip);
+// The section banner (drawable_ic_title_bg, 0.4 wide) with its white caption, 0.03 from the
+// left of its parent; the caller places it vertically.
+MiImage *banner(MiUI *parent, const QString &text, double textSize);
+// One row of a table: white cells with grey borders, as wide as the fractions given, side by
+// side from the left, each with its text centred; the labels, in the same order.
+QList<MiText *> tableCells(MiUI *parent, const QList<double> &widths, double height,
+                           const TextStyle &style = {0.05, Palette::TextMid});
 
 } // namespace Styles

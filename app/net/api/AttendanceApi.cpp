@@ -2,24 +2,31 @@
 
 #include "JsonRows.h"
 #include "protocol/JsonKeyOrder.h"
+
 #include "shell/JsonFields.h"
+#include <QSet>
 
 using namespace JsonFields;
 
 QJsonArray AbsenceStat::infoList(const QJsonValue &info, const QStringList &order) {
     if (!info.isObject() || order.isEmpty())
         return JsonRows::listOf(info);
-    QJsonObject rest = info.toObject();
+    const QJsonObject object = info.toObject();
     QJsonArray list;
+    qsizetype found = 0;
     for (const QString &key : order) {
-        const auto it = rest.find(key);
-        if (it == rest.end())
+        const auto it = object.constFind(key);
+        if (it == object.constEnd())
             continue;
         list.append(it.value());
-        rest.erase(it);
+        ++found;
     }
-    for (const QJsonValue &value : std::as_const(rest))
-        list.append(value);
+    if (found < object.size()) {
+        const QSet<QString> named(order.begin(), order.end());
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            if (!named.contains(it.key()))
+                list.append(it.value());
+    }
     return list;
 }
 

@@ -239,6 +239,10 @@ void tst_HttpApi::badInputIsRefused_data() {
     QTest::newRow("bad date") << "getDaistat"
                               << "sid=1&cid=1&daiact=1&stime=2015-13-1&etime=x"
                               << "日期格式不正确";
+    QTest::newRow("statistics ending before they start")
+        << "getDaistat"
+        << "sid=1&cid=1&daiact=2&stime=2015-9-3&etime=2015-9-2"
+        << "结束日期不能早于开始日期";
     QTest::newRow("end before start")
         << "addDailyCon"
         << "id=1&state=0&daisort=1&stime=1441209600&etime=1441123200&mark=x"
