@@ -34,6 +34,9 @@ void MiText::setText(const QString &t) {
     } else {
         setPlainText(t);
     }
+    // The whole cached picture is drawn again: the document's own notes of what changed do
+    // not always cover it (a longer text, or the same one again, came out blank).
+    update();
     if (m_autoSize) {
         if (!m_wordWrap)
             m_boxW = textExtent().width();

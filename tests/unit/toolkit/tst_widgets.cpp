@@ -191,6 +191,48 @@ private slots:
         QVERIFY(paragraph.height() > 2 * 32);
     }
 
+    // A label's cached picture follows every text set: the same text again (a screen opened
+    // again sets its title), a longer one, after a stay off the display or not.
+    void labelDrawnAgainAfterLeavingTheDisplay() {
+        auto *page = new MiLayout(1, 1, 0x000000);
+        stage->putOnTop(page);
+        MiText *title = page->addText("请假信息", 0.055, 0xFFFFFF);
+        title->setAutoSize(false);
+        title->setSize(1, 0.044);
+        title->setAlign("center");
+        MiText *reason = page->addText("理由", 0.05, 0xFFFFFF);
+        reason->setWordWrap(true);
+        reason->setWidth(0.92);
+        reason->setY(100);
+        // The white pixels between two lines of the display: one label's ink.
+        const auto ink = [this](int top, int bottom) {
+            const QImage shot = stage->grabImage();
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    n += shot.pixelColor(x, y).lightness() > 240 ? 1 : 0;
+            return n;
+        };
+        const int titleInk = ink(0, 60);
+        const int reasonInk = ink(80, 300);
+        QVERIFY(titleInk > 100);
+        QVERIFY(reasonInk > 50);
+        for (int i = 0; i < 2; ++i) {
+            Stage::removeFromDisplay(page);
+            stage->putOnTop(page);
+            title->setText("请假信息");
+            reason->setText("理由");
+            QCOMPARE(ink(0, 60), titleInk);
+            reason->setText("理由");
+            QCOMPARE(ink(80, 300), reasonInk);
+            // Another text, and back.
+            reason->setText("理由理由");
+            QVERIFY(ink(80, 300) > reasonInk);
+            reason->setText("理由");
+            QCOMPARE(ink(80, 300), reasonInk);
+        }
+    }
+
     void buttonEnableDisable() {
         auto *page = new MiLayout;
         stage->putOnTop(page);
