@@ -8,22 +8,15 @@
 #include "shell/Global.h"
 #include "shell/Session.h"
 #include "widgets/FormFieldUI.h"
+#include "widgets/NativeFieldUI.h"
 
 #include "toolkit/MiButton.h"
 #include "toolkit/MiImage.h"
 #include "toolkit/MiText.h"
-#include "toolkit/NativeText.h"
-#include "toolkit/Stage.h"
-
-#include <QApplication>
-#include <QWidget>
 
 namespace {
 constexpr double kGap = 0.02;
 constexpr double kReasonHeight = 0.3;
-// The native area sits this many pixels below the top of the field that frames it, which
-// puts it just under the caption.
-constexpr int kNativeOffset = 40;
 } // namespace
 
 int OnlineAskForLeaveActivity::typeCode(int position) {
@@ -39,19 +32,22 @@ OnlineAskForLeaveActivity::OnlineAskForLeaveActivity() : BaseActivity(Palette::W
     _startField->marker()->setVisible(false);
     _endField =
         FormFieldUI::date(QStringLiteral("结束日期"), CommonFunc::today(), Styles::LightField);
-    FieldStyle reasonStyle = Styles::LightField;
-    reasonStyle.height = kReasonHeight;
-    _reasonField = FormFieldUI::frame(QStringLiteral("请假原因"), reasonStyle);
-
     qreal y = Global::calH(Metrics::TitleBarHeight + kGap);
-    for (FormFieldUI *field : {_typeField, _startField, _endField, _reasonField}) {
+    for (FormFieldUI *field : {_typeField, _startField, _endField}) {
         addChild(field);
         field->setHorizontalCenter();
         field->setY(y);
         y += field->height() + Global::calH(kGap);
     }
+    // The reason: a caption like the fields' above the box that frames the native area.
+    MiText *caption = Styles::text(this, QStringLiteral("请假原因"), Styles::LightField.caption);
+    caption->setX(_endField->x());
+    caption->setY(y);
+    _reason = addChild(new NativeFieldUI(Metrics::FormWidth, kReasonHeight, ReasonLines));
+    _reason->setHorizontalCenter();
+    _reason->setBelow(caption, Styles::LightField.captionGap);
     _submit = Styles::button(this, QStringLiteral("提交"));
-    _submit->setBelow(_reasonField, 0.03);
+    _submit->setBelow(_reason, 0.03);
     _submit->setName(QStringLiteral("submit"));
     _submit->clickFunc = [this](MiEvent &) { submit(); };
 }
@@ -65,36 +61,15 @@ void OnlineAskForLeaveActivity::init() {
     _typeField->showPrompt();
 
     // A new native area for every opening; it goes again when the screen closes.
-    dropReasonText();
-    _cText = new NativeText(ReasonLines);
-    _cText->setColor(Palette::TextLight);
-    _cText->setReturnKeyLabel(QStringLiteral("done"));
-    _cText->setAutoCorrect(true);
-    _cText->setFontSize(unsigned(Global::calW(0.055)));
-    _cText->setText(QString());
-    MiUI *box = _reasonField->box();
-    _cText->setWidth(box->width());
-    const QPointF at = _reasonField->mapToItem(Global::stage()->root(), QPointF(0, 0));
-    _cText->setX(at.x());
-    _cText->setY(at.y() + kNativeOffset);
-    box->addChild(_cText);
-    Global::setCurNativeText(_cText);
+    _reason->open();
+}
+
+NativeText *OnlineAskForLeaveActivity::reasonText() const {
+    return _reason->field();
 }
 
 void OnlineAskForLeaveActivity::onDispose() {
-    dropReasonText();
-    Global::setCurNativeText(nullptr);
-    // The soft keyboard goes with the focus.
-    if (QWidget *focused = QApplication::focusWidget())
-        focused->clearFocus();
-}
-
-void OnlineAskForLeaveActivity::dropReasonText() {
-    if (!_cText)
-        return;
-    _reasonField->box()->removeChild(_cText);
-    _cText->deleteLater();
-    _cText = nullptr;
+    _reason->close();
 }
 
 void OnlineAskForLeaveActivity::chooseType() {
@@ -114,7 +89,7 @@ void OnlineAskForLeaveActivity::submit() {
         Global::showMsg(QStringLiteral("请选择请假类型"));
         return;
     }
-    const QString reason = _cText ? _cText->text() : QString();
+    const QString reason = _reason->text();
     if (reason.isEmpty()) {
         Global::showMsg(QStringLiteral("请填写请假原因"));
         return;

@@ -4,6 +4,8 @@
 
 class FormFieldUI;
 class MiButton;
+class MiText;
+class NativeFieldUI;
 class NativeText;
 
 // A leave request for one child, "在线请假": the leave type, the first and the last day, and
@@ -26,8 +28,9 @@ public:
     FormFieldUI *typeField() const { return _typeField; }
     FormFieldUI *startField() const { return _startField; }
     FormFieldUI *endField() const { return _endField; }
-    FormFieldUI *reasonField() const { return _reasonField; }
-    NativeText *reasonText() const { return _cText; }
+    NativeFieldUI *reasonBox() const { return _reason; }
+    // The reason's native field of this opening.
+    NativeText *reasonText() const;
     MiButton *submitButton() const { return _submit; }
 
 protected:
@@ -36,7 +39,6 @@ protected:
 private:
     void chooseType();
     void submit();
-    void dropReasonText();
 
     int _type = -1;
     int m_childId = 0;
@@ -44,7 +46,6 @@ private:
     FormFieldUI *_typeField = nullptr;
     FormFieldUI *_startField = nullptr;
     FormFieldUI *_endField = nullptr;
-    FormFieldUI *_reasonField = nullptr;
-    NativeText *_cText = nullptr;
+    NativeFieldUI *_reason = nullptr; // the native area _cText, a new one each opening
     MiButton *_submit = nullptr;
 };

@@ -65,10 +65,6 @@ FormFieldUI *FormFieldUI::date(const QString &caption, const QDate &initial,
     return field;
 }
 
-FormFieldUI *FormFieldUI::frame(const QString &caption, const FieldStyle &style) {
-    return new FormFieldUI(caption, style);
-}
-
 QString FormFieldUI::dateText(const QDate &date) {
     return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
 }

@@ -31,8 +31,6 @@ public:
     // tap shows the date picker (SelectCalendarDialog) and the chosen date replaces it.
     static FormFieldUI *date(const QString &caption, const QDate &initial,
                              const FieldStyle &style = Styles::SelectField);
-    // Only the caption and the empty box, which frames something else (a native text area).
-    static FormFieldUI *frame(const QString &caption, const FieldStyle &style);
 
     // "2016-3-5".
     static QString dateText(const QDate &date);
