@@ -26,13 +26,8 @@ AbSenceActivity::AbSenceActivity() : BaseActivity(Palette::White) {
         FormFieldUI::date(QStringLiteral("开始日期"), CommonFunc::today(), Styles::LightField);
     _endText =
         FormFieldUI::date(QStringLiteral("结束日期"), CommonFunc::today(), Styles::LightField);
-    qreal y = Global::calH(Metrics::TitleBarHeight + kGap);
-    for (FormFieldUI *field : {_classText, _startText, _endText}) {
-        addChild(field);
-        field->setHorizontalCenter();
-        field->setY(y);
-        y += field->height() + Global::calH(kGap);
-    }
+    FormFieldUI::stack(this, {_classText, _startText, _endText},
+                       Global::calH(Metrics::TitleBarHeight + kGap), kGap);
     _submit = Styles::button(this, QStringLiteral("提交"));
     _submit->setBelow(_endText, kGap + 0.02);
     _submit->setName(QStringLiteral("submit"));

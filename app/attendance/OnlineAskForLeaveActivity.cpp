@@ -32,13 +32,8 @@ OnlineAskForLeaveActivity::OnlineAskForLeaveActivity() : BaseActivity(Palette::W
     _startField->marker()->setVisible(false);
     _endField =
         FormFieldUI::date(QStringLiteral("结束日期"), CommonFunc::today(), Styles::LightField);
-    qreal y = Global::calH(Metrics::TitleBarHeight + kGap);
-    for (FormFieldUI *field : {_typeField, _startField, _endField}) {
-        addChild(field);
-        field->setHorizontalCenter();
-        field->setY(y);
-        y += field->height() + Global::calH(kGap);
-    }
+    const qreal y = FormFieldUI::stack(this, {_typeField, _startField, _endField},
+                                       Global::calH(Metrics::TitleBarHeight + kGap), kGap);
     // The reason: a caption like the fields' above the box that frames the native area.
     MiText *caption = Styles::text(this, QStringLiteral("请假原因"), Styles::LightField.caption);
     caption->setX(_endField->x());

@@ -65,6 +65,17 @@ FormFieldUI *FormFieldUI::date(const QString &caption, const QDate &initial,
     return field;
 }
 
+qreal FormFieldUI::stack(MiUI *parent, std::initializer_list<FormFieldUI *> fields, qreal y,
+                         double gap) {
+    for (FormFieldUI *field : fields) {
+        parent->addChild(field);
+        field->setHorizontalCenter();
+        field->setY(y);
+        y += field->height() + Global::calH(gap);
+    }
+    return y;
+}
+
 QString FormFieldUI::dateText(const QDate &date) {
     return QStringLiteral("%1-%2-%3").arg(date.year()).arg(date.month()).arg(date.day());
 }

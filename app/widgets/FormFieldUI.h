@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class MiImage;
@@ -31,6 +32,11 @@ public:
     // tap shows the date picker (SelectCalendarDialog) and the chosen date replaces it.
     static FormFieldUI *date(const QString &caption, const QDate &initial,
                              const FieldStyle &style = Styles::SelectField);
+
+    // Adds the fields to parent one below the other, centred, the first at y (pixels), gap
+    // (a height fraction) apart; the y below the last one and its gap.
+    static qreal stack(MiUI *parent, std::initializer_list<FormFieldUI *> fields, qreal y,
+                       double gap);
 
     // "2016-3-5".
     static QString dateText(const QDate &date);
