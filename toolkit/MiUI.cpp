@@ -112,14 +112,15 @@ void MiUI::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
     if (m_painted.ellipse <= 0) {
         // A square box: filled rectangles, the raster engine's fast path. A stroked,
         // smoothed rectangle costs several times as much, and boxes are most of a list's
-        // pixels. The border is centred on the box's edge, as a pen would draw it.
+        // pixels. The border lies just inside the box, so that a box as wide as its list
+        // (or its clip) keeps all four sides.
         painter->setRenderHint(QPainter::Antialiasing, false);
         if (fills)
             painter->fillRect(box, rgb(m_painted.bg, m_painted.alpha));
         if (m_painted.border >= 0) {
             const qreal t = qMax(1, m_painted.thickness);
-            const QRectF outer = box.adjusted(-t / 2, -t / 2, t / 2, t / 2);
-            const QRectF inner = box.adjusted(t / 2, t / 2, -t / 2, -t / 2);
+            const QRectF outer = box;
+            const QRectF inner = box.adjusted(t, t, -t, -t);
             const QColor line = rgb(m_painted.border);
             painter->fillRect(QRectF(outer.left(), outer.top(), outer.width(), t), line);
             painter->fillRect(QRectF(outer.left(), inner.bottom(), outer.width(), t), line);
