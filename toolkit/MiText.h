@@ -3,10 +3,15 @@
 #include "MiPlaceable.h"
 
 #include <QGraphicsTextItem>
+#include <QTextLayout>
 
 // A text label. Its font size is a fraction of the screen width. It never takes a tap: the
 // stage passes taps on it to what lies below. With auto-size on (the default) the box
 // follows the text from its top-left corner and width/height report the text's extent.
+//
+// Plain text is laid out and drawn by one QTextLayout of its own (a label costs a few
+// microseconds to make and to change); only text given as HTML goes through the item's rich
+// text document.
 class MiText : public QGraphicsTextItem, public MiPlaceable {
     Q_OBJECT
 public:
@@ -23,7 +28,7 @@ public:
 
     // Replaces the text and applies the stored format to all of it.
     void setText(const QString &t);
-    QString text() const { return toPlainText(); }
+    QString text() const { return m_html ? toPlainText() : m_plain; }
     // Simple HTML, without the stored format.
     void setHtmlText(const QString &t);
 
@@ -34,6 +39,9 @@ public:
     void setAlign(const QString &align);
     void setLeading(qreal pixels);
     const TextFormat &textFormat() const { return _textFormat; }
+    // The font and colour the label draws with (plain text keeps them out of the document).
+    QFont font() const;
+    QColor defaultTextColor() const;
     double size() const { return _size; }
 
     void setAutoSize(bool on);
@@ -62,12 +70,18 @@ protected:
 private:
     void applyFormat();
     void relayout();
+    void layOutPlain();
+    QFont currentFont() const;
+    QColor currentColor() const;
 
     TextFormat _textFormat;
     double _size = 0;
     bool m_autoSize = true;
     bool m_wordWrap = false;
     bool m_html = false; // shown through setHtmlText: its own formats
+    QString m_plain;
+    QTextLayout m_layout;
+    QSizeF m_extent; // of the laid-out plain text
     qreal m_boxW = 0;
     qreal m_boxH = 0;
 };
