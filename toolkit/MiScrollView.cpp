@@ -39,6 +39,7 @@ void MiScrollView::add(QGraphicsItem *content) {
 
 void MiScrollView::clear() {
     invalidateOrder();
+    uncullAll(); // kept elements leave the pane as visible as they came
     _pane->clear();
     _contentHeight = 0;
     resetHeight();
@@ -46,6 +47,8 @@ void MiScrollView::clear() {
 
 void MiScrollView::removeContent(QGraphicsItem *content) {
     invalidateOrder();
+    if (m_culled.remove(content))
+        content->setVisible(true);
     _pane->removeChild(content);
 }
 
@@ -183,9 +186,8 @@ void MiScrollView::updateBar() {
 }
 
 void MiScrollView::invalidateOrder() {
-    if (!m_orderValid)
-        return;
-    uncullAll();
+    // The next culling sorts the content again and shows or hides only what changes side:
+    // showing everything first and hiding most of it again cost a whole list per redraw.
     m_orderValid = false;
     m_order.clear();
 }
@@ -204,6 +206,12 @@ void MiScrollView::cullContent() {
     if (m_orderValid && children.size() != m_childCount)
         invalidateOrder();
     if (!m_orderValid) {
+        // Elements culled earlier and since taken off (or deleted) are forgotten.
+        QSet<QGraphicsItem *> present;
+        for (QGraphicsItem *item : children)
+            if (m_culled.contains(item))
+                present.insert(item);
+        m_culled = std::move(present);
         m_order.clear();
         m_order.reserve(size_t(children.size()));
         for (QGraphicsItem *item : children)

@@ -114,36 +114,6 @@ static void BM_RedrawFeed(benchmark::State &state) {
 }
 BENCHMARK(BM_RedrawFeed)->Arg(100)->Unit(benchmark::kMillisecond);
 
-static void BM_TmpBindOnly(benchmark::State &state) {
-    FeedWorld session;
-    for (int c = 0; c < 100; ++c)
-        DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
-                                        received(c, 1700000000 + c));
-    ShownFeed shown;
-    for (auto _ : state)
-        shown.feed.bind();
-}
-BENCHMARK(BM_TmpBindOnly)->Unit(benchmark::kMillisecond);
-static void BM_TmpBuildRows(benchmark::State &state) {
-    FeedWorld session;
-    for (int c = 0; c < 100; ++c)
-        DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
-                                        received(c, 1700000000 + c));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(MessageFragment::buildRows({}, DataManager::ChatMessageUser(),
-                                                            DataManager::ChatMessageGroup()));
-}
-BENCHMARK(BM_TmpBuildRows)->Unit(benchmark::kMillisecond);
-static void BM_TmpPaintOnly(benchmark::State &state) {
-    FeedWorld session;
-    for (int c = 0; c < 100; ++c)
-        DataManager::addChatMessageUser(QStringLiteral("user%1").arg(c),
-                                        received(c, 1700000000 + c));
-    ShownFeed shown;
-    for (auto _ : state)
-        shown.paint();
-}
-BENCHMARK(BM_TmpPaintOnly)->Unit(benchmark::kMillisecond);
 
 // The list of kept messages that arrives after a log-in: 1,000 records over the stored
 // conversations, filed, written and the feed redrawn (once) and painted.
