@@ -36,6 +36,15 @@
 #include "dialogs/SchoolYearDialog.h"
 #include "dialogs/SelectCalendarDialog.h"
 #include "dialogs/SelectClassDialog.h"
+#include "friends/AddGroupActivity.h"
+#include "friends/FriendInfoActivity.h"
+#include "friends/GroupActivity.h"
+#include "friends/GroupDetailActivity.h"
+#include "friends/NewFriendAcceptActivity.h"
+#include "friends/NewFriendActivity.h"
+#include "friends/NewFriendAdd1Activity.h"
+#include "friends/NewFriendAdd2Activity.h"
+#include "friends/SelectFriendActivity.h"
 #include "home/MainActivity.h"
 #include "web/WebViewActivity.h"
 
@@ -97,10 +106,15 @@ void AppScreens::createActivities() {
     // ClassPhotoActivity, ClassPhotoBrowserActivity, ClassPhotoLookActivity,
     // AddClassPhotoActivity,
     Global::registerActivity(new MyLessonActivity());
-    // GroupActivity, NewFriendActivity,
-    // NewFriendAdd1Activity, NewFriendAdd2Activity, NewFriendAcceptActivity,
-    // GroupDetailActivity, AddGroupActivity,
+    Global::registerActivity(new GroupActivity());
+    Global::registerActivity(new NewFriendActivity());
+    Global::registerActivity(new NewFriendAdd1Activity());
+    Global::registerActivity(new NewFriendAdd2Activity());
+    Global::registerActivity(new NewFriendAcceptActivity());
+    Global::registerActivity(new GroupDetailActivity());
+    Global::registerActivity(new AddGroupActivity());
     Global::registerActivity(new ChatActivity());
-    // FriendInfoActivity, SelectFriendActivity,
+    Global::registerActivity(new FriendInfoActivity());
+    Global::registerActivity(new SelectFriendActivity());
     Global::registerActivity(new CardInfoActivity());
 }

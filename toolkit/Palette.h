@@ -12,6 +12,8 @@ inline constexpr int Text = 0x333333;
 inline constexpr int TextMid = 0x666666;
 inline constexpr int TextLight = 0x999999;
 inline constexpr int White = 0xFFFFFF;
+// Buttons that delete or leave something.
+inline constexpr int Danger = 0xE64340;
 inline constexpr int Black = 0x000000;
 // Invisible tap targets are painted in this colour at alpha 0.
 inline constexpr int HotZone = 0xFF0000;

@@ -4,14 +4,14 @@
 #include "FaceManager.h"
 #include "FaceUI.h"
 
+#include "albums/ClassPhotoBrowserParam.h"
 #include "net/ChatMessageType.h"
 #include "net/ChatSocket.h"
 #include "shell/Debug.h"
 #include "shell/Global.h"
+#include "shell/ScreenLink.h"
 
 #include "toolkit/MiText.h"
-
-#include <QStringList>
 
 namespace {
 constexpr double kMargin = 0.03;    // of the width, from the screen's edges
@@ -64,8 +64,7 @@ void ChatMessageCell::setMsg(const QString &sender, const QString &msg, bool isM
         if (type == ChatMessageType::Picture && bytes)
             _image->upload(*bytes);
         else
-            _image->load(type == ChatMessageType::Picture ? msg
-                                                          : msg.section(QLatin1Char('|'), 0, 0));
+            _image->load(type == ChatMessageType::Picture ? msg : AlbumShare::parse(msg).cover);
         layoutBubble(_image->width() - pad, _image->height() - pad);
         if (type == ChatMessageType::AlbumShare) {
             _caption = addText(QStringLiteral("好友相册分享"), kNameSize, Palette::TextMid);
@@ -137,20 +136,6 @@ void ChatMessageCell::setFailed() {
 
 void ChatMessageCell::openAlbum() {
     Debug::out(QStringLiteral("链接至相册"));
-    const QStringList fields = m_msg.split(QLatin1Char('|'));
-    // Ids travel as text in the share; the album screen gets numbers where they are numbers.
-    auto id = [](const QString &text) {
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        return ok ? QVariant(value) : QVariant(text);
-    };
-    const QVariantMap param{
-        {QStringLiteral("id"), id(fields.value(1))},
-        {QStringLiteral("title"), fields.value(3)},
-        {QStringLiteral("cover"), fields.value(0)},
-        {QStringLiteral("cid"), id(fields.value(2))},
-        {QStringLiteral("type"), 2},
-    };
     // Named, not included: the album browser opens once it is registered.
-    Global::openActivity(QStringLiteral("ClassPhotoBrowserActivity"), param);
+    ScreenLink::open(ScreenLink::to(ClassPhotoBrowserParam::fromShare(AlbumShare::parse(m_msg))));
 }

@@ -15,14 +15,14 @@
 #include "toolkit/MiTextInput.h"
 #include "toolkit/Palette.h"
 #include "toolkit/ToolkitContext.h"
+#include "widgets/SearchBarUI.h"
 
-#include <QLineEdit>
 #include <QSet>
 #include <map>
 
 namespace {
 
-constexpr double SearchHeight = 0.07;
+constexpr double SearchHeight = SearchBarUI::Height;
 constexpr double EntryHeight = 0.08;
 constexpr double LetterWidth = 0.05;
 
@@ -50,26 +50,8 @@ bool repeated(QSet<QString> &seen, const QJsonObject &record) {
 PhoneUI::PhoneUI(bool fragment, int type, bool showBtn, QGraphicsItem *parent)
     : MiUI(1, fragment ? Metrics::FragmentHeight : Metrics::BodyHeight, -1, -1, 1, 0, 1, parent),
       _fragment(fragment), _type(type), _showBtn(showBtn) {
-    auto *searchBar = addUI(1, SearchHeight, Palette::White);
-    auto *field = searchBar->addUI(0.8, 0.05, Palette::White, Palette::Border, 1, 0);
-    field->setBorder(Palette::Border, 1, Mi::calW(0.02));
-    field->setLocationX(0.04);
-    field->setVerticalCenter();
-    _searchText = field->addTextInput("", 0.04, Palette::Text);
-    _searchText->changeSize(0.76, 0.05);
-    _searchText->setLocationX(0.02);
-    _searchText->lineEdit()->setPlaceholderText(QStringLiteral("搜索"));
-
-    _searchBtn = searchBar->addButton("", 0.1, 0.05, Palette::White);
-    _searchBtn->setLocationX(0.86);
-    _searchBtn->setVerticalCenter();
-    auto *icon = _searchBtn->addImage(0.06, 0.035);
-    icon->setDrawable("drawable_search");
-    icon->setHorizontalCenter();
-    icon->setVerticalCenter();
-    _searchBtn->clickFunc = [this](MiEvent &) { bind(); };
-    // The keyboard's Enter searches as the icon does.
-    connect(_searchText->lineEdit(), &QLineEdit::returnPressed, this, [this] { bind(); });
+    _searchBar = addChild(new SearchBarUI(QStringLiteral("搜索")));
+    _searchBar->searchFunc = [this] { bind(); };
 
     qreal top = Mi::calH(SearchHeight);
     if (showsFixedEntries()) {
@@ -219,7 +201,8 @@ void PhoneUI::bind() {
     // rebuilt on every search.
 
     const bool teacher = Global::isTeacher();
-    for (const auto &[key, records] : group(source.value_or(QJsonArray()), _searchText->text())) {
+    for (const auto &[key, records] :
+         group(shown(source.value_or(QJsonArray())), _searchBar->text())) {
         auto *group = new PhoneCell1UI();
         group->changeTitle(key);
         for (const QJsonValue &value : records) {
@@ -242,6 +225,24 @@ void PhoneUI::bind() {
         _scrollView->add(group);
         _groups.push_back(group);
     }
+}
+
+QJsonArray PhoneUI::shown(const QJsonArray &records) const {
+    if (!recordFilter)
+        return records;
+    QJsonArray kept;
+    for (const QJsonValue &value : records)
+        if (recordFilter(value.toObject()))
+            kept.append(value);
+    return kept;
+}
+
+MiTextInput *PhoneUI::searchText() const {
+    return _searchBar->input();
+}
+
+MiButton *PhoneUI::searchButton() const {
+    return _searchBar->button();
 }
 
 void PhoneUI::onCellClick(MiEvent &e) {

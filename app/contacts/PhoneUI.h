@@ -14,6 +14,7 @@ class MiScrollView;
 class MiTextInput;
 class PhoneCell1UI;
 class PhoneCell2UI;
+class SearchBarUI;
 
 // The A-Z directory of class members (showBtn false) or of the user's friends (showBtn true):
 // a search field, the fixed "新的朋友" / "群聊" entries for the friends list, the people
@@ -49,6 +50,8 @@ public:
 
     // A tap on a row (not on a call button); the event's current target is the row.
     std::function<void(MiEvent &)> cellClickFunc;
+    // Which records of the session cache the list shows (all when empty).
+    std::function<bool(const QJsonObject &record)> recordFilter;
     // The fixed entries' taps; they are only shown for the plain friends list.
     std::function<void()> newFriendFunc;
     std::function<void()> groupChatFunc;
@@ -56,8 +59,8 @@ public:
     std::vector<PhoneCell2UI *> cells;
     const std::vector<PhoneCell1UI *> &groups() const { return _groups; }
 
-    MiTextInput *searchText() const { return _searchText; }
-    MiButton *searchButton() const { return _searchBtn; }
+    MiTextInput *searchText() const;
+    MiButton *searchButton() const;
     MiUI *newFriendEntry() const { return _newFriend; }
     MiUI *groupEntry() const { return _groupChat; }
     MiScrollView *scrollView() const { return _scrollView; }
@@ -68,12 +71,12 @@ private:
     void onCellClick(MiEvent &e);
     MiUI *addEntry(const QString &text, const QString &icon, qreal y);
     PhoneCell2UI *takeRow(size_t index);
+    QJsonArray shown(const QJsonArray &records) const;
 
     bool _fragment;
     int _type;
     bool _showBtn;
-    MiTextInput *_searchText = nullptr;
-    MiButton *_searchBtn = nullptr;
+    SearchBarUI *_searchBar = nullptr;
     MiUI *_newFriend = nullptr;
     MiUI *_groupChat = nullptr;
     MiScrollView *_scrollView = nullptr;

@@ -69,6 +69,12 @@ inline constexpr TextStyle CaptionText{0.05, Palette::TextLight};
 inline constexpr ButtonStyle WideButton{};
 inline constexpr ButtonStyle LoginButton{
     0.86, 0.075, Palette::Accent, Palette::None, Palette::White, true, 0.015};
+// A second choice under a wide button: white, framed.
+inline constexpr ButtonStyle PlainButton{Metrics::FormWidth, 0.08,  Palette::White, Palette::Border,
+                                         Palette::Text,      false, 0.015};
+// Deleting and leaving.
+inline constexpr ButtonStyle DangerButton{
+    Metrics::FormWidth, 0.08, Palette::Danger, Palette::None, Palette::White, false, 0.015};
 // The two buttons at the bottom of a small dialog.
 inline constexpr ButtonStyle DialogButton{
     0.35, 0.08, Palette::White, Palette::Border, Palette::Text, false, 0};

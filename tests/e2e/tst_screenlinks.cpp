@@ -24,8 +24,8 @@ namespace {
 
 // Built by the issues still open; each leaves this list with its screen.
 const QSet<QString> kNotYetBuilt = {
-    "ClassNoticeActivity", "ClassPhotoActivity", "GroupActivity",
-    "NewFriendActivity",   "FriendInfoActivity",
+    "ClassNoticeActivity",
+    "ClassPhotoActivity",
 };
 
 // The names that were asked for and not found, from the navigation's debug line.
