@@ -1,5 +1,7 @@
 // The pure parts of the friends and group screens: request rows, what a row offers, a
 // contact's page, the chooser's member texts, the member grid and group names.
+#include "albums/AlbumShare.h"
+#include "albums/ClassPhotoBrowserParam.h"
 #include "friends/AddGroupActivity.h"
 #include "friends/FriendInfoActivity.h"
 #include "friends/FriendRequestRow.h"
@@ -198,6 +200,20 @@ private slots:
         QCOMPARE(rows.at(2).toObject(),
                  (QJsonObject{{"id", 7}, {"title", "爬山"}, {"type", "free"}}));
         QCOMPARE(GroupActivity::rows({}).size(), 0);
+    }
+
+    void albumShareKeepsATitleWithBars() {
+        const AlbumShare share{"http://h/p/a.png", 12, 1, "运动会|接力赛|决赛"};
+        QCOMPARE(share.text(), QString("http://h/p/a.png|12|1|运动会|接力赛|决赛"));
+        QCOMPARE(AlbumShare::parse(share.text()), share);
+        QCOMPARE(AlbumShare::parse("c|3|2|"), (AlbumShare{"c", 3, 2, ""}));
+        // Short or damaged shares read as what they hold.
+        QCOMPARE(AlbumShare::parse("c|x"), (AlbumShare{"c", 0, 0, ""}));
+        QCOMPARE(AlbumShare::parse(""), AlbumShare{});
+        const ClassPhotoBrowserParam open = ClassPhotoBrowserParam::fromShare(share);
+        QCOMPARE(open.type, int(ClassPhotoBrowserParam::FromShare));
+        QCOMPARE(open.title, share.title);
+        QCOMPARE(ClassPhotoBrowserParam::fromParam(open.toParam()).cid, 1);
     }
 
     void groupNames_data() {
