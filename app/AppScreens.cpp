@@ -5,7 +5,13 @@
 #include "account/EditPwdStep3Activity.h"
 #include "account/LoginActivity.h"
 #include "account/SettingActivity.h"
+#include "albums/AddClassNoticeActivity.h"
+#include "albums/AddClassPhotoActivity.h"
 #include "albums/ArticleActivity.h"
+#include "albums/ClassNoticeActivity.h"
+#include "albums/ClassPhotoActivity.h"
+#include "albums/ClassPhotoBrowserActivity.h"
+#include "albums/ClassPhotoLookActivity.h"
 #include "attendance/AbSenceActivity.h"
 #include "attendance/AbSenceResult2Activity.h"
 #include "attendance/AbSenceResult2DetailActivity.h"
@@ -36,6 +42,8 @@
 #include "dialogs/SchoolYearDialog.h"
 #include "dialogs/SelectCalendarDialog.h"
 #include "dialogs/SelectClassDialog.h"
+#include "dialogs/SelectClassPhotoDialog.h"
+#include "dialogs/SelectPhotoToDialog.h"
 #include "friends/AddGroupActivity.h"
 #include "friends/FriendInfoActivity.h"
 #include "friends/GroupActivity.h"
@@ -65,11 +73,11 @@ void AppScreens::createDialogs() {
     Global::registerDialog(new SchoolYearDialog());
     Global::registerDialog(new OtherConcatDialog());
     Global::registerDialog(new AskForLeaveTypeDialog());
-    // SelectClassPhotoDialog
+    Global::registerDialog(new SelectClassPhotoDialog());
     Global::registerDialog(new ImageBrowseDialog());
     Global::registerDialog(new SelectCalendarDialog());
     Global::registerDialog(new SelectClassDialog());
-    // SelectPhotoToDialog
+    Global::registerDialog(new SelectPhotoToDialog());
     Global::registerDialog(new NewVersionDialog());
 }
 
@@ -87,7 +95,8 @@ void AppScreens::createActivities() {
     Global::registerActivity(new AddMemoActivity());
     Global::registerActivity(new PhoneActivity());
     Global::registerActivity(new SelectPhoneActivity());
-    // ClassNoticeActivity, AddClassNoticeActivity,
+    Global::registerActivity(new ClassNoticeActivity());
+    Global::registerActivity(new AddClassNoticeActivity());
     Global::registerActivity(new CookBookActivity());
     Global::registerActivity(new CookBookDetailActivity());
     Global::registerActivity(new ArticleActivity());
@@ -103,8 +112,10 @@ void AppScreens::createActivities() {
     Global::registerActivity(new AbSenceResult2DetailActivity());
     Global::registerActivity(new CheckAskForLeaveActivity());
     Global::registerActivity(new AskForLeaveDetailActivity());
-    // ClassPhotoActivity, ClassPhotoBrowserActivity, ClassPhotoLookActivity,
-    // AddClassPhotoActivity,
+    Global::registerActivity(new ClassPhotoActivity());
+    Global::registerActivity(new ClassPhotoBrowserActivity());
+    Global::registerActivity(new ClassPhotoLookActivity());
+    Global::registerActivity(new AddClassPhotoActivity());
     Global::registerActivity(new MyLessonActivity());
     Global::registerActivity(new GroupActivity());
     Global::registerActivity(new NewFriendActivity());

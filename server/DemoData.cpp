@@ -238,8 +238,8 @@ void DemoData::createAttendance() {
     }
 }
 
-QString DemoData::addPicture(int seed) {
-    return m_pictures.store(DemoPictures::png(seed));
+QString DemoData::addPicture(int seed, int scene) {
+    return m_pictures.store(DemoPictures::png(seed, 480, 360, DemoPictures::Scene(scene)));
 }
 
 void DemoData::createNews() {
@@ -280,17 +280,21 @@ void DemoData::createNews() {
         const char16_t *content;
         int pictures;
         int daysAgo;
+        DemoPictures::Scene scene;
     };
     const Notice notices[] = {
         {kClassA, u"家长会通知",
          u"各位家长：本周五下午三点在大一班教室召开家长会，请准时参加。\n会上将介绍本学期的教学计划"
          u"。",
-         2, 1},
+         2, 1, DemoPictures::Classroom},
         {kClassA, u"元旦联欢活动安排", u"元旦前一天上午举行联欢会，请为孩子准备一套节日服装。", 1,
-         2},
-        {kClassA, u"本周体检通知", u"本周三上午进行体检，请孩子当天早上不要吃得过饱。", 0, 5},
-        {kClassB, u"春游报名通知", u"下月组织春游，请家长在本周内回复是否参加。", 1, 2},
-        {kClassB, u"停水通知", u"因管道维修，周四下午停水，请给孩子带一瓶饮用水。", 0, 4},
+         2, DemoPictures::Birthday},
+        {kClassA, u"本周体检通知", u"本周三上午进行体检，请孩子当天早上不要吃得过饱。", 0, 5,
+         DemoPictures::Any},
+        {kClassB, u"春游报名通知", u"下月组织春游，请家长在本周内回复是否参加。", 1, 2,
+         DemoPictures::Outing},
+        {kClassB, u"停水通知", u"因管道维修，周四下午停水，请给孩子带一瓶饮用水。", 0, 4,
+         DemoPictures::Any},
     };
     int seed = 100;
     for (const Notice &n : notices) {
@@ -303,7 +307,7 @@ void DemoData::createNews() {
         for (int i = 0; i < n.pictures; ++i)
             m_db.execute(QStringLiteral("INSERT INTO notice_images (notice_id, position, url)"
                                         " VALUES (?, ?, ?)"),
-                         {id, i, addPicture(seed++)});
+                         {id, i, addPicture(seed++, n.scene)});
         m_db.execute(QStringLiteral("INSERT INTO push_items (sid, cid, type, ref_id, title,"
                                     " dateline) VALUES (?, ?, 'notice', ?, ?, ?)"),
                      {kSchool, n.cid, id, QString::fromUtf16(n.title), when});
@@ -317,12 +321,14 @@ void DemoData::createAlbums() {
         const char16_t *intro;
         int pictures;
         int daysAgo;
+        DemoPictures::Scene scene;
     };
     const Album albums[] = {
-        {kClassA, u"秋季运动会", u"孩子们在运动会上奋力拼搏，每个人都是冠军！", 5, 20},
-        {kClassA, u"手工课作品", u"用彩纸和树叶做出的小动物。", 3, 8},
-        {kClassB, u"户外写生", u"在公园里画下秋天的颜色。", 4, 15},
-        {kClassB, u"十二月集体生日会", u"一起唱生日歌，分享蛋糕。", 3, 3},
+        {kClassA, u"秋季运动会", u"孩子们在运动会上奋力拼搏，每个人都是冠军！", 5, 20,
+         DemoPictures::SportsDay},
+        {kClassA, u"手工课作品", u"用彩纸和树叶做出的小动物。", 3, 8, DemoPictures::Crafts},
+        {kClassB, u"户外写生", u"在公园里画下秋天的颜色。", 4, 15, DemoPictures::Painting},
+        {kClassB, u"十二月集体生日会", u"一起唱生日歌，分享蛋糕。", 3, 3, DemoPictures::Birthday},
     };
     int seed = 200;
     for (const Album &a : albums) {
@@ -335,7 +341,7 @@ void DemoData::createAlbums() {
         for (int i = 0; i < a.pictures; ++i)
             m_db.execute(QStringLiteral("INSERT INTO album_images (album_id, position, url)"
                                         " VALUES (?, ?, ?)"),
-                         {id, i, addPicture(seed++)});
+                         {id, i, addPicture(seed++, a.scene)});
     }
 }
 

@@ -26,7 +26,7 @@ private:
                      qint64 cid, const QString &role);
     qint64 addPupil(qint64 cid, const QString &name, int sex, const QString &birth,
                     const QString &mobile1, const QString &mobile2, const QStringList &cards);
-    QString addPicture(int seed);
+    QString addPicture(int seed, int scene);
     void createPupils();
     void createAttendance();
     void createNews();

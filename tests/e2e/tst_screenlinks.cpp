@@ -23,10 +23,7 @@
 namespace {
 
 // Built by the issues still open; each leaves this list with its screen.
-const QSet<QString> kNotYetBuilt = {
-    "ClassNoticeActivity",
-    "ClassPhotoActivity",
-};
+const QSet<QString> kNotYetBuilt = {};
 
 // The names that were asked for and not found, from the navigation's debug line.
 QSet<QString> missing(const DebugLogCapture &log) {

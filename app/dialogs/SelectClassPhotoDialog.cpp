@@ -1,0 +1,3 @@
+#include "SelectClassPhotoDialog.h"
+
+SelectClassPhotoDialog::SelectClassPhotoDialog() : SelectDialog({QStringLiteral("新建相册")}) {}
