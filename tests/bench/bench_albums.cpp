@@ -1,5 +1,6 @@
 // The full-screen viewer while the finger drags: one frame moves the three panes after the
-// pointer and, in the painted form, draws the screen as the user sees it.
+// pointer and, painted, the view repaints what changed, as it does on screen (its render
+// hints), at two phone sizes.
 #include "AppFixture.h"
 
 #include "server/DemoPictures.h"
@@ -14,13 +15,23 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace {
 
+// Counts the view's paints, so that a frame is known to have painted what it changed.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Args: screen width and height.
 void dragFrames(benchmark::State &state, bool paint) {
-    AppFixture app;
+    AppFixture app({.width = int(state.range(0)), .height = int(state.range(1))});
     if (!app.startUp()) {
         state.SkipWithError("start-up failed");
         return;
@@ -38,42 +49,45 @@ void dragFrames(benchmark::State &state, bool paint) {
     FrameSource *frames = ToolkitContext::require().frames();
     frames->setManual(true);
     Stage *stage = Global::stage();
+    PaintCounter counter;
+    stage->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents(); // the first full paint
     const qreal w = Global::stageWidth();
     const qreal y = Global::stageHeight() / 2;
     stage->press({w * 0.5, y});
-    QImage frame(Global::stageWidth(), Global::stageHeight(), QImage::Format_ARGB32_Premultiplied);
+    const int paintsBefore = counter.paints;
     int step = 0;
     for (auto _ : state) {
         // Back and forth within a third of the width, as a hesitating finger does.
         stage->move({w * (0.5 + 0.3 * ((step++ % 20) - 10) / 10.0), y});
         frames->step();
-        if (paint) {
-            QPainter painter(&frame);
-            stage->stageScene()->render(&painter, QRectF(frame.rect()),
-                                        QRectF(0, 0, frame.width(), frame.height()));
-        }
+        if (paint)
+            QCoreApplication::processEvents(); // the view paints the changed region
         benchmark::DoNotOptimize(viewer->pane(ClassPhotoLookActivity::Current)->x());
     }
     stage->release({w * 0.5, y});
+    if (paint)
+        state.counters["paints per frame"] = double(counter.paints - paintsBefore) / step;
 }
 
 void BM_ViewerDragFrame(benchmark::State &state) {
     dragFrames(state, true);
 }
-BENCHMARK(BM_ViewerDragFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewerDragFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMicrosecond);
 
-// The same frame without drawing: what the panes' logic costs.
+// The same frame without painting: what following the finger costs.
 void BM_ViewerDragFrameLogic(benchmark::State &state) {
     dragFrames(state, false);
 }
-BENCHMARK(BM_ViewerDragFrameLogic)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewerDragFrameLogic)->Args({540, 960})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "kidlark*=false");
-    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
