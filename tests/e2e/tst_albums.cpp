@@ -48,7 +48,9 @@
 #include "toolkit/Stage.h"
 #include "toolkit/ToolkitContext.h"
 
+#include <QBrush>
 #include <QFile>
+#include <QGraphicsRectItem>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -389,6 +391,23 @@ private slots:
         QVERIFY(!browser->moreButton()->isVisible());
         QTRY_COMPARE(browser->images().size(), 4);
         f.screenshot("album_grid_shared");
+    }
+
+    void viewerBlackensTheBackdropWhileOpen() {
+        ScreenFixture::Options o = as("parent1");
+        o.osDescription = "iPhone OS 8.1 iPhone7,2"; // a device with the backdrop band
+        ScreenFixture f(o);
+        QVERIFY(f.start());
+        QGraphicsRectItem *back = Global::globalBack();
+        QVERIFY(back);
+        Global::openActivity<ClassPhotoLookActivity>(ClassPhotoLookParam{0, 0, {}}.toParam());
+        auto *viewer = Global::activity<ClassPhotoLookActivity>();
+        QCOMPARE(back->brush().color(), QColor(Qt::black));
+        QCOMPARE(viewer->title(), QString("0/0")); // an empty album: nothing to swipe
+        swipe(f, 400, 100);
+        QCOMPARE(viewer->title(), QString("0/0"));
+        viewer->finish();
+        QCOMPARE(back->brush().color().rgb() & 0xFFFFFF, QRgb(Palette::TitleBar));
     }
 
     void albumWhoseUploadsAllFailIsNotCreated() {
