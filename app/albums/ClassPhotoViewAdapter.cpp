@@ -14,15 +14,7 @@ constexpr double kTextX = 0.04 + kCoverW + 0.04;
 constexpr double kTextW = 1 - kTextX - 0.04;
 } // namespace
 
-ClassPhotoViewAdapter::ClassPhotoViewAdapter() : MiViewAdapter(1, kRow) {
-    // A white row (the base is an invisible tap target).
-    _bgAlpha = 1;
-    setBackground(Palette::White);
-    auto *line = addUI(1, 0, Palette::Border);
-    line->setSize(width(), 1);
-    line->update();
-    line->setToParentBottom();
-
+ClassPhotoViewAdapter::ClassPhotoViewAdapter() : StripViewAdapter(1, kRow) {
     m_cover = addChild(new CoverImageUI(kCoverW, kCoverH));
     m_cover->setLocationX(0.04);
     m_cover->setVerticalCenter();

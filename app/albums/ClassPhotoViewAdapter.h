@@ -1,13 +1,13 @@
 #pragma once
 
-#include "toolkit/MiViewAdapter.h"
+#include "widgets/StripViewAdapter.h"
 
 class CoverImageUI;
 class MiText;
 
 // One album of the class's list: the cover at the left, the title, the first 25 characters
 // of the description and the creation date at the right.
-class ClassPhotoViewAdapter : public MiViewAdapter {
+class ClassPhotoViewAdapter : public StripViewAdapter {
     Q_OBJECT
 public:
     static constexpr int MaxIntro = 25;

@@ -5,15 +5,7 @@
 
 #include "toolkit/MiText.h"
 
-GroupViewAdapter::GroupViewAdapter() : MiViewAdapter(1, 0.09) {
-    // A white row (the base is an invisible tap target).
-    _bgAlpha = 1;
-    setBackground(Palette::White);
-    auto *line = addUI(1, 0, Palette::Border);
-    line->setSize(width(), 1);
-    line->update();
-    line->setToParentBottom();
-
+GroupViewAdapter::GroupViewAdapter() : StripViewAdapter(1, 0.09) {
     m_badge = addChild(new AvatarUI(0.1));
     m_badge->setLocationX(0.04);
     m_badge->setVerticalCenter();

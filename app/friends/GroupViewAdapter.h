@@ -1,13 +1,13 @@
 #pragma once
 
-#include "toolkit/MiViewAdapter.h"
+#include "widgets/StripViewAdapter.h"
 
 class AvatarUI;
 class MiText;
 
 // One group of the group list: its title, beside a disc that tells class groups from the
 // users' own.
-class GroupViewAdapter : public MiViewAdapter {
+class GroupViewAdapter : public StripViewAdapter {
     Q_OBJECT
 public:
     GroupViewAdapter();

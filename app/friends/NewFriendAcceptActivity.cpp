@@ -50,6 +50,15 @@ void NewFriendAcceptActivity::setBusy(bool busy) {
     _refuse->setEnabled(!busy && !m_accepted);
 }
 
+bool NewFriendAcceptActivity::settled(const ApiAnswer<ApiDone> &answer) {
+    if (answer.ok())
+        return true;
+    if (answer.refused())
+        Global::showMsg(answer.msgOr(QStringLiteral("操作失败")));
+    setBusy(false); // the user may try again
+    return false;
+}
+
 void NewFriendAcceptActivity::accept() {
     if (!_accept->isEnabled())
         return;
@@ -60,12 +69,8 @@ void NewFriendAcceptActivity::accept() {
     setBusy(true);
     SocialApi::setIsfdCon(m_row.mid, m_row.fid, SocialApi::Accept)
         .send(openingGuard(), [this](const ApiAnswer<ApiDone> &answer) {
-            if (!answer.ok()) {
-                if (answer.refused())
-                    Global::showMsg(answer.msgOr(QStringLiteral("操作失败")));
-                setBusy(false);
+            if (!settled(answer))
                 return;
-            }
             m_accepted = true;
             befriend();
         });
@@ -75,12 +80,8 @@ void NewFriendAcceptActivity::befriend() {
     setBusy(true);
     SocialApi::addFirendsCon(m_row.mid, m_row.fid)
         .send(openingGuard(), [this](const ApiAnswer<ApiDone> &answer) {
-            if (!answer.ok()) {
-                if (answer.refused())
-                    Global::showMsg(answer.msgOr(QStringLiteral("添加好友失败")));
-                setBusy(false);
+            if (!settled(answer))
                 return;
-            }
             if (PhoneFragment *contacts = PhoneFragment::getInstance())
                 contacts->init();
             done();
@@ -93,13 +94,8 @@ void NewFriendAcceptActivity::refuse() {
     setBusy(true);
     SocialApi::setIsfdCon(m_row.mid, m_row.fid, SocialApi::Refuse)
         .send(openingGuard(), [this](const ApiAnswer<ApiDone> &answer) {
-            if (!answer.ok()) {
-                if (answer.refused())
-                    Global::showMsg(answer.msgOr(QStringLiteral("操作失败")));
-                setBusy(false);
-                return;
-            }
-            done();
+            if (settled(answer))
+                done();
         });
 }
 

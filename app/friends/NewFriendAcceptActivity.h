@@ -2,6 +2,7 @@
 
 #include "FriendRequestRow.h"
 
+#include "net/api/ApiAnswer.h"
 #include "shell/BaseActivity.h"
 
 class MiButton;
@@ -25,6 +26,8 @@ public:
     MiButton *refuseButton() const { return _refuse; }
 
 private:
+    // True on success; otherwise says why (a refusal) and lets the user try again.
+    bool settled(const ApiAnswer<ApiDone> &answer);
     void befriend();
     void done();
     void setBusy(bool busy);

@@ -5,15 +5,7 @@
 #include "toolkit/MiButton.h"
 #include "toolkit/MiText.h"
 
-NewFriendViewAdapter::NewFriendViewAdapter() : MiViewAdapter(1, 0.1) {
-    // A white row (the base is an invisible tap target).
-    _bgAlpha = 1;
-    setBackground(Palette::White);
-    auto *line = addUI(1, 0, Palette::Border);
-    line->setSize(width(), 1);
-    line->update();
-    line->setToParentBottom();
-
+NewFriendViewAdapter::NewFriendViewAdapter() : StripViewAdapter(1, 0.1) {
     m_name = addText(QString(), 0.045, Palette::Text);
     m_name->setLocation(0.04, 0.018);
     // The request's message may be long: a fixed box clips it short of the right side.

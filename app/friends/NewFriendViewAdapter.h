@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/MiViewAdapter.h"
+#include "widgets/StripViewAdapter.h"
 
 #include <QJsonObject>
 
@@ -10,7 +10,7 @@ class MiText;
 // One row of the friend requests: the name, the second line, and at the right the request's
 // state or one button ("接受" for a received request still waiting, "添加" for a search
 // result). The button is named "btn_" + the row's position.
-class NewFriendViewAdapter : public MiViewAdapter {
+class NewFriendViewAdapter : public StripViewAdapter {
     Q_OBJECT
 public:
     enum class Right { State, Accept, Add };

@@ -33,8 +33,7 @@ NoteFieldUI::NoteFieldUI(unsigned lines, double width, QGraphicsItem *parent)
     const NativeText::Layout l =
         NativeText::computeLayout(lineHeight(), fontPixels(), lines, 0, 0, 0, 0);
     // The field's lines are taller than the node it reports: the box holds all of them.
-    setSize(Global::calW(width),
-            qMax(l.height, l.viewport.height()) + 2 * Global::calW(kPadding));
+    setSize(Global::calW(width), qMax(l.height, l.viewport.height()) + 2 * Global::calW(kPadding));
     setBorder(Palette::Border, 1, Global::calW(0.01));
 }
 

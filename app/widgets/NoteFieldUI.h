@@ -5,7 +5,6 @@
 
 #include <QPointer>
 
-
 // The multi-line text of a form: a white framed box holding a native text field of a given
 // number of lines. The field is made fresh at every opening of the form (renew) and removed
 // when the form closes (release); while it exists it is the current native field, which

@@ -56,12 +56,7 @@
 
 namespace {
 
-ScreenFixture::Options as(const QString &account) {
-    ScreenFixture::Options o;
-    o.account = account;
-    o.beforeStart = [] { SocketAliveManager::setInterval(100); };
-    return o;
-}
+constexpr auto contact = &ScreenFixture::contactRow;
 
 // Pictures as a camera roll holds them: files of drawn scenes, each different.
 struct CameraRoll {
@@ -116,13 +111,6 @@ void swipe(ScreenFixture &f, qreal from, qreal to) {
     f.app().drag({from, y}, {to, y});
 }
 
-PhoneCell2UI *contact(PhoneUI *phone, const QString &name, const QString &type) {
-    for (PhoneCell2UI *cell : phone->cells)
-        if (cell->nameText() == name && cell->data.value("type").toString() == type)
-            return cell;
-    return nullptr;
-}
-
 } // namespace
 
 class TestAlbums : public QObject {
@@ -130,7 +118,7 @@ class TestAlbums : public QObject {
 
 private slots:
     void teacherPostsANoticeWithTwoPictures() {
-        ScreenFixture f(as("teacher1"));
+        ScreenFixture f(ScreenFixture::chatting("teacher1"));
         QVERIFY(f.start());
         CameraRoll roll;
         auto *notices = f.open<ClassNoticeActivity>();
@@ -202,7 +190,7 @@ private slots:
     }
 
     void noticeWithoutPicturesAndRefusals() {
-        ScreenFixture f(as("teacher1"));
+        ScreenFixture f(ScreenFixture::chatting("teacher1"));
         QVERIFY(f.start());
         auto *form = f.open<AddClassNoticeActivity>();
         // A refusal says why and keeps what was written.
@@ -236,7 +224,7 @@ private slots:
     }
 
     void teacherCreatesAnAlbumBrowsesAndSharesIt() {
-        ScreenFixture f(as("teacher1"));
+        ScreenFixture f(ScreenFixture::chatting("teacher1"));
         QVERIFY(f.start());
         CameraRoll roll;
         auto *albums = f.open<ClassPhotoActivity>(ClassPhotoParam{"班级相册"});
@@ -394,7 +382,7 @@ private slots:
     }
 
     void viewerBlackensTheBackdropWhileOpen() {
-        ScreenFixture::Options o = as("parent1");
+        ScreenFixture::Options o = ScreenFixture::chatting("parent1");
         o.osDescription = "iPhone OS 8.1 iPhone7,2"; // a device with the backdrop band
         ScreenFixture f(o);
         QVERIFY(f.start());
@@ -411,7 +399,7 @@ private slots:
     }
 
     void albumWhoseUploadsAllFailIsNotCreated() {
-        ScreenFixture f(as("teacher1"));
+        ScreenFixture f(ScreenFixture::chatting("teacher1"));
         QVERIFY(f.start());
         CameraRoll roll;
         auto *form = f.open<AddClassPhotoActivity>();
@@ -439,7 +427,7 @@ private slots:
     }
 
     void albumsOfEverySizeAndAPictureThatDoesNotLoad() {
-        ScreenFixture f(as("parent2"));
+        ScreenFixture f(ScreenFixture::chatting("parent2"));
         QVERIFY(f.start());
         ServerFixture &server = f.server();
         const QString picture = server.baseUrl() + server.post("getAlbumCon", {{"id", "1"}})

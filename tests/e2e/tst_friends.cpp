@@ -37,12 +37,7 @@
 
 namespace {
 
-ScreenFixture::Options as(const QString &account) {
-    ScreenFixture::Options o;
-    o.account = account;
-    o.beforeStart = [] { SocketAliveManager::setInterval(100); };
-    return o;
-}
+constexpr auto contact = &ScreenFixture::contactRow;
 
 MainActivity *mainScreen() {
     return Global::activity<MainActivity>();
@@ -51,13 +46,6 @@ MainActivity *mainScreen() {
 PhoneUI *contacts() {
     mainScreen()->selectTab(2);
     return static_cast<PhoneFragment *>(mainScreen()->page(2))->phoneUI();
-}
-
-PhoneCell2UI *contact(PhoneUI *phone, const QString &name, const QString &type) {
-    for (PhoneCell2UI *cell : phone->cells)
-        if (cell->nameText() == name && cell->data.value("type").toString() == type)
-            return cell;
-    return nullptr;
 }
 
 QList<FriendRequestRow> requestRows(NewFriendActivity *screen) {
@@ -163,7 +151,7 @@ class TestFriends : public QObject {
 
 private slots:
     void strangersBecomeFriendsChatAndPart() {
-        ScreenFixture f(as("parent1"));
+        ScreenFixture f(ScreenFixture::chatting("parent1"));
         QVERIFY(f.start());
         ServerFixture &server = f.server();
         const QString mid1 = idOf(server.login("parent1"));
@@ -268,7 +256,7 @@ private slots:
     }
 
     void searchesThatFindNobodyOrNoOneToAdd() {
-        ScreenFixture f(as("parent1"));
+        ScreenFixture f(ScreenFixture::chatting("parent1"));
         QVERIFY(f.start());
         NewFriendActivity *requests = openRequests(f);
         QVERIFY(requests);
@@ -303,7 +291,7 @@ private slots:
     }
 
     void acceptingWaitsForTheFriendshipAndCanBeTriedAgain() {
-        ScreenFixture f(as("parent1"));
+        ScreenFixture f(ScreenFixture::chatting("parent1"));
         QVERIFY(f.start());
         NewFriendActivity *requests = openRequests(f);
         QVERIFY(requests);
@@ -341,7 +329,7 @@ private slots:
     }
 
     void groupFromCreationToTheLastOneLeaving() {
-        ScreenFixture f(as("parent1"));
+        ScreenFixture f(ScreenFixture::chatting("parent1"));
         QVERIFY(f.start());
         ServerFixture &server = f.server();
 
@@ -457,7 +445,7 @@ private slots:
     }
 
     void reopeningForASmallerGroupLeavesNoRowsBehind() {
-        ScreenFixture f(as("parent1"));
+        ScreenFixture f(ScreenFixture::chatting("parent1"));
         QVERIFY(f.start());
         auto *detail = GroupDetailActivity::getInstance();
         const QJsonObject clubs =

@@ -3,9 +3,12 @@
 #include "ChatPeer.h"
 
 #include "account/LoginActivity.h"
+#include "contacts/PhoneCell2UI.h"
+#include "contacts/PhoneUI.h"
 #include "device/RecordingTelephone.h"
 #include "home/MainActivity.h"
 #include "net/ChatSocket.h"
+#include "net/SocketAliveManager.h"
 #include "server/ChatServer.h"
 #include "shell/BaseActivity.h"
 #include "shell/LoadingUI.h"
@@ -27,6 +30,21 @@ constexpr int kQuietPollMs = 60 * 60 * 1000;
 } // namespace
 
 ScreenFixture::ScreenFixture(const QString &account) : ScreenFixture(Options{.account = account}) {}
+
+ScreenFixture::Options ScreenFixture::chatting(const QString &account) {
+    Options o;
+    o.account = account;
+    o.beforeStart = [] { SocketAliveManager::setInterval(100); };
+    return o;
+}
+
+PhoneCell2UI *ScreenFixture::contactRow(const PhoneUI *phone, const QString &name,
+                                        const QString &type) {
+    for (PhoneCell2UI *cell : phone->cells)
+        if (cell->nameText() == name && cell->data.value(QStringLiteral("type")).toString() == type)
+            return cell;
+    return nullptr;
+}
 
 ScreenFixture::ScreenFixture(Options options) : m_options(std::move(options)) {}
 

@@ -18,6 +18,8 @@
 class BaseActivity;
 class ChatPeer;
 class MiUI;
+class PhoneCell2UI;
+class PhoneUI;
 class QGraphicsItem;
 class RecordingTelephone;
 
@@ -47,6 +49,8 @@ public:
     };
 
     explicit ScreenFixture(const QString &account = QStringLiteral("teacher1"));
+    // The account, with a chat connection kept up at a test's pace (tries every 100 ms).
+    static Options chatting(const QString &account);
     explicit ScreenFixture(Options options);
     ~ScreenFixture();
     ScreenFixture(const ScreenFixture &) = delete;
@@ -83,6 +87,9 @@ public:
     void tapOn(const QGraphicsItem *item) { m_app->tapOn(item); }
     // Taps the first element named name under root; false when there is none.
     bool tapNamed(const QGraphicsItem *root, const QString &name);
+    // The row of a directory (contacts, the friend chooser) showing name, of the record type
+    // "class" or "free"; null when there is none.
+    static PhoneCell2UI *contactRow(const PhoneUI *phone, const QString &name, const QString &type);
     // The first descendant of root (depth first) whose name is name, or null.
     static MiUI *findNamed(const QGraphicsItem *root, const QString &name);
     // The message overlay's text while it shows, else "".
