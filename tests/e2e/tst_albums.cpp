@@ -245,7 +245,8 @@ private slots:
             const char *message;
         } checks[] = {{"", "", "请填写相册标题"},
                       {"毕业照", "", "请填写相册描述"},
-                      {"毕业照", "大一班的毕业合影", "请选择上传的照片"}};
+                      // A bar in the title travels through the share whole.
+                      {"毕业照|大一班", "大一班的毕业合影", "请选择上传的照片"}};
         for (const auto &c : checks) {
             form->titleField()->textInput()->setText(c.title);
             form->textField()->field()->setText(c.intro);
@@ -265,7 +266,7 @@ private slots:
         f.screenshot("album_form");
         f.tapOn(form->saveButton());
         QTRY_COMPARE(ScreenFixture::topScreen(), albums);
-        QTRY_COMPARE(rowTitles(albums->listView()).value(0), QString("毕业照"));
+        QTRY_COMPARE(rowTitles(albums->listView()).value(0), QString("毕业照|大一班"));
         QCOMPARE(albums->listView()->pageIndex, 1);
         first = static_cast<ClassPhotoViewAdapter *>(albums->listView()->cellAt(0));
         QCOMPARE(first->introText()->text(), QString("大一班的毕业合影"));
@@ -277,7 +278,7 @@ private slots:
         auto *browser = Global::activity<ClassPhotoBrowserActivity>();
         QVERIFY(browser->opened());
         QCOMPARE(browser->title(), QString("相册浏览"));
-        QCOMPARE(browser->albumTitle()->text(), QString("毕业照"));
+        QCOMPARE(browser->albumTitle()->text(), QString("毕业照|大一班"));
         QVERIFY(browser->moreButton()->isVisible());
         QTRY_COMPARE(browser->images().size(), 4);
         QCOMPARE(browser->listView()->cells().size(), 2);
@@ -355,7 +356,7 @@ private slots:
         QCOMPARE(shared, browser->images().first() + "|" +
                              QString::number(
                                  albums->listView()->getData(0).toObject().value("id").toInt()) +
-                             "|1|毕业照");
+                             "|1|毕业照|大一班");
         QTRY_COMPARE(chatServer->offlineStore().count("parent1"), waiting + 1);
 
         // The friend's chat shows the album with its cover and opens it.
@@ -375,7 +376,7 @@ private slots:
         f.screenshot("chat_album_cell");
         f.tapOn(cell->image());
         QVERIFY(browser->opened());
-        QCOMPARE(browser->albumTitle()->text(), QString("毕业照"));
+        QCOMPARE(browser->albumTitle()->text(), QString("毕业照|大一班"));
         QVERIFY(!browser->moreButton()->isVisible());
         QTRY_COMPARE(browser->images().size(), 4);
         f.screenshot("album_grid_shared");
