@@ -5,7 +5,7 @@
 #include "net/api/ClassNewsApi.h"
 #include "shell/Global.h"
 #include "shell/Session.h"
-#include "widgets/NoteFieldUI.h"
+#include "widgets/NativeFieldUI.h"
 
 AddClassNoticeActivity::AddClassNoticeActivity()
     : PhotoFormActivity(QStringLiteral("请输入标题"), QStringLiteral("输入内容"), 8) {

@@ -7,7 +7,7 @@
 #include "shell/Global.h"
 #include "shell/Session.h"
 #include "widgets/FormFieldUI.h"
-#include "widgets/NoteFieldUI.h"
+#include "widgets/NativeFieldUI.h"
 #include "widgets/PhotoSlotsUI.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include "toolkit/MiScrollView.h"
 #include "toolkit/MiText.h"
 
+#include <QUrl>
+
 namespace {
 
 constexpr double kTextWidth = 0.92;
@@ -38,7 +40,19 @@ ArticleActivity::ArticleActivity() : BaseActivity(Palette::White) {
 }
 
 QString ArticleActivity::pageAddress(const QString &url, const QDateTime &now) {
-    return url + QStringLiteral("?r=") + now.toString(QStringLiteral("yyyyMMddHHmmss"));
+    // The stamp is one more field of the address's query, before any fragment, so an address
+    // that already asks something keeps what it asks.
+    const qsizetype hash = url.indexOf(QLatin1Char('#'));
+    const QString base = hash < 0 ? url : url.left(hash);
+    const QString fragment = hash < 0 ? QString() : url.mid(hash);
+    QString join = QStringLiteral("?");
+    if (base.contains(QLatin1Char('?')))
+        join = base.endsWith(QLatin1Char('?')) || base.endsWith(QLatin1Char('&'))
+                   ? QString()
+                   : QStringLiteral("&");
+    const QByteArray stamp =
+        QUrl::toPercentEncoding(now.toString(QStringLiteral("yyyyMMddHHmmss")));
+    return base + join + QStringLiteral("r=") + QString::fromLatin1(stamp) + fragment;
 }
 
 void ArticleActivity::init() {

@@ -1,13 +1,12 @@
 #include "ClassNoticeActivity.h"
 
 #include "AddClassNoticeActivity.h"
-#include "ArticleParam.h"
+#include "ArticleActivity.h"
 
 #include "messages/MessageViewAdapter.h"
 #include "net/api/ClassNewsApi.h"
 #include "shell/Global.h"
 #include "shell/JsonFields.h"
-#include "shell/ScreenLink.h"
 #include "shell/Styles.h"
 
 #include "toolkit/MiListView.h"
@@ -58,5 +57,6 @@ void ClassNoticeActivity::load() {
 
 void ClassNoticeActivity::open(int position) {
     const int id = JsonFields::integer(_list->getData(position).toObject(), "id");
-    ScreenLink::open(ScreenLink::to(ArticleParam::notice(QStringLiteral("通知详情"), id)));
+    Global::openActivity<ArticleActivity>(
+        ArticleParam::notice(QStringLiteral("通知详情"), id).toParam());
 }

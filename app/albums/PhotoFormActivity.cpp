@@ -3,7 +3,7 @@
 #include "shell/Global.h"
 #include "shell/Styles.h"
 #include "widgets/FormFieldUI.h"
-#include "widgets/NoteFieldUI.h"
+#include "widgets/NativeFieldUI.h"
 #include "widgets/PhotoSlotsUI.h"
 
 #include "toolkit/MiButton.h"
@@ -23,7 +23,7 @@ PhotoFormActivity::PhotoFormActivity(const QString &titleCaption, const QString 
     MiText *caption = Styles::text(this, textCaption, Styles::InputField.caption);
     caption->setX(_title->x());
     caption->setBelow(_title, kGap);
-    _text = addChild(new NoteFieldUI(lines, Metrics::FormWidth));
+    _text = addChild(new NativeFieldUI(Metrics::FormWidth, lines));
     _text->setHorizontalCenter();
     _text->setBelow(caption, Styles::InputField.captionGap);
 }
@@ -42,12 +42,12 @@ void PhotoFormActivity::init() {
     m_saving = false;
     _photos->reset();
     _title->textInput()->setText(QString());
-    _text->renew();
+    _text->open();
 }
 
 void PhotoFormActivity::onDispose() {
     _photos->cancel();
-    _text->release();
+    _text->close();
 }
 
 QString PhotoFormActivity::titleText() const {

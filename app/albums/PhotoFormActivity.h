@@ -8,7 +8,7 @@
 
 class FormFieldUI;
 class MiButton;
-class NoteFieldUI;
+class NativeFieldUI;
 class PhotoSlotsUI;
 
 // The shape of the class's posting forms (notices, albums): a title, a multi-line text and
@@ -23,7 +23,7 @@ public:
     bool isSaving() const { return m_saving; }
 
     FormFieldUI *titleField() const { return _title; }
-    NoteFieldUI *textField() const { return _text; }
+    NativeFieldUI *textField() const { return _text; }
     PhotoSlotsUI *photos() const { return _photos; }
     MiButton *saveButton() const { return _save; }
 
@@ -49,7 +49,7 @@ protected:
 
 private:
     FormFieldUI *_title = nullptr;
-    NoteFieldUI *_text = nullptr;
+    NativeFieldUI *_text = nullptr;
     PhotoSlotsUI *_photos = nullptr;
     MiButton *_save = nullptr;
     bool m_saving = false;

@@ -17,6 +17,8 @@ class NativeFieldUI : public MiUI {
     Q_OBJECT
 public:
     NativeFieldUI(double w, double h, unsigned lines, QGraphicsItem *parent = nullptr);
+    // As tall as the lines need (notice and album texts).
+    NativeFieldUI(double w, unsigned lines, QGraphicsItem *parent = nullptr);
 
     void open();
     void close();

@@ -10,6 +10,7 @@
 
 #include "albums/AddClassNoticeActivity.h"
 #include "albums/AddClassPhotoActivity.h"
+#include "albums/ArticleActivity.h"
 #include "albums/ClassNoticeActivity.h"
 #include "albums/ClassPhotoActivity.h"
 #include "albums/ClassPhotoBrowserActivity.h"
@@ -31,9 +32,10 @@
 #include "messages/MessageViewAdapter.h"
 #include "net/SocketAliveManager.h"
 #include "shell/DataManager.h"
+#include "web/WebViewActivity.h"
 #include "widgets/CoverImageUI.h"
 #include "widgets/FormFieldUI.h"
-#include "widgets/NoteFieldUI.h"
+#include "widgets/NativeFieldUI.h"
 #include "widgets/PhotoSlotsUI.h"
 
 #include "toolkit/FrameSource.h"
@@ -165,8 +167,18 @@ private slots:
                  int(text.size()));
         f.screenshot("notices_list_new");
 
-        // The server's page of it escapes the title.
+        // A row opens the notice's page, with a stamp that makes every opening fetch it anew.
         const int id = notices->listView()->getData(0).toObject().value("id").toInt();
+        f.tapOn(notices->listView()->cellAt(0));
+        auto *web = Global::activity<WebViewActivity>();
+        QTRY_VERIFY(web->opened());
+        QVERIFY(!Global::activity<ArticleActivity>()->opened());
+        QCOMPARE(web->title(), QString("消息浏览"));
+        QVERIFY(web->url().toString().startsWith(f.server().baseUrl() +
+                                                 QString("/Wap/notice_con/id/%1?r=").arg(id)));
+        web->finish();
+
+        // The server's page of it escapes the title.
         const ServerFixture::Reply page = f.server().get(QString("/Wap/notice_con/id/%1").arg(id));
         QCOMPARE(page.status, 200);
         QVERIFY(page.body.contains("六一&lt;b&gt;演出&lt;/b&gt;安排"));

@@ -1,5 +1,6 @@
 // The pure parts of the notice and album screens: notice rows, album rows, the thumbnail
 // grid and the viewer's swipe.
+#include "albums/ArticleActivity.h"
 #include "albums/ClassNoticeActivity.h"
 #include "albums/ClassPhotoBrowserActivity.h"
 #include "albums/ClassPhotoViewAdapter.h"
@@ -109,6 +110,32 @@ private slots:
         QVERIFY(!s.following());
         QCOMPARE(s.paneAt(to), 0.0);
         QCOMPARE(s.counter(), QString("%1/%2").arg(count ? after + 1 : 0).arg(count));
+    }
+
+    void pageAddressTakesTheStampAsOneMoreField_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("address");
+        const QString r = "r=20151214090507";
+        QTest::newRow("plain") << "http://h/Wap/notice_con/id/3"
+                               << "http://h/Wap/notice_con/id/3?" + r;
+        QTest::newRow("with a query") << "http://h/page?id=3"
+                                      << "http://h/page?id=3&" + r;
+        QTest::newRow("query ends open") << "http://h/page?id=3&"
+                                         << "http://h/page?id=3&" + r;
+        QTest::newRow("empty query") << "http://h/page?"
+                                     << "http://h/page?" + r;
+        QTest::newRow("with a fragment") << "http://h/page?id=3#top"
+                                         << "http://h/page?id=3&" + r + "#top";
+        QTest::newRow("fragment, no query") << "http://h/page#top"
+                                            << "http://h/page?" + r + "#top";
+    }
+    void pageAddressTakesTheStampAsOneMoreField() {
+        QFETCH(QString, url);
+        QFETCH(QString, address);
+        const QDateTime t(QDate(2015, 12, 14), QTime(9, 5, 7));
+        QCOMPARE(ArticleActivity::pageAddress(url, t), address);
+        QVERIFY(ArticleActivity::pageAddress(url, t) !=
+                ArticleActivity::pageAddress(url, t.addSecs(1)));
     }
 
     void swipeThroughEveryPictureAndBack() {
