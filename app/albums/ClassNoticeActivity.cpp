@@ -7,28 +7,13 @@
 #include "net/api/ClassNewsApi.h"
 #include "shell/Global.h"
 #include "shell/JsonFields.h"
-#include "shell/Styles.h"
 
-#include "toolkit/MiListView.h"
-
-ClassNoticeActivity::ClassNoticeActivity() {
-    _add = Styles::titleButton(_titleLayout, QStringLiteral("drawable_ic_add_fff"));
-    _add->setName(QStringLiteral("add"));
-    _add->clickFunc = [](MiEvent &) { Global::openActivity<AddClassNoticeActivity>(); };
-
-    _list = addChild(new MiListView(1, Metrics::BodyHeight, true));
-    _list->setLocationY(Metrics::TitleBarHeight);
-    _list->setAdapter<MessageViewAdapter>();
-    _list->itemClickFunc = [this](int position) { open(position); };
-    _list->reloadFunc = [this] { load(); };
-}
+ClassNoticeActivity::ClassNoticeActivity()
+    : ClassListActivity([] { return new MessageViewAdapter(); }) {}
 
 void ClassNoticeActivity::init() {
-    BaseActivity::init();
+    ClassListActivity::init();
     setTitle(QStringLiteral("班级通知"));
-    _add->setVisible(Global::isTeacher());
-    _list->pageIndex = 1;
-    load();
 }
 
 QJsonArray ClassNoticeActivity::buildRows(const QList<Notice> &notices) {
@@ -43,20 +28,21 @@ QJsonArray ClassNoticeActivity::buildRows(const QList<Notice> &notices) {
 }
 
 void ClassNoticeActivity::load() {
-    ClassNewsApi::getNoticeList(Global::v_selectedClass(), _list->pageIndex, _list->pageSize)
+    ClassNewsApi::getNoticeList(Global::v_selectedClass(), listView()->pageIndex,
+                                listView()->pageSize)
         .send(openingGuard(), [this](const ApiAnswer<ApiList<Notice>> &answer) {
-            if (answer.failed())
-                return;
-            // A refusal brings no rows.
-            _list->removeAll();
-            _list->totalRows = answer->total;
-            _list->displayPageButton();
-            _list->setData(buildRows(answer->items));
+            // A refusal brings no rows; a failure leaves the list as it was.
+            if (!answer.failed())
+                showPage(answer->total, buildRows(answer->items));
         });
 }
 
+void ClassNoticeActivity::add() {
+    Global::openActivity<AddClassNoticeActivity>();
+}
+
 void ClassNoticeActivity::open(int position) {
-    const int id = JsonFields::integer(_list->getData(position).toObject(), "id");
+    const int id = JsonFields::integer(listView()->getData(position).toObject(), "id");
     Global::openActivity<ArticleActivity>(
         ArticleParam::notice(QStringLiteral("通知详情"), id).toParam());
 }

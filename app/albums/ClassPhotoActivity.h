@@ -1,26 +1,18 @@
 #pragma once
 
+#include "ClassListActivity.h"
 #include "ClassPhotoParam.h"
 
-#include "shell/BaseActivity.h"
-
-class MiListView;
-
-// The class's photo albums, ten to a page, newest first; a row opens the album. Teachers
-// create albums from the title bar.
-class ClassPhotoActivity : public BaseActivity {
+// The class's photo albums, newest first; a row opens the album. Teachers create albums from
+// the title bar.
+class ClassPhotoActivity : public ClassListActivity {
     Q_OBJECT
 public:
     ClassPhotoActivity();
     void init() override;
-    void load();
+    void load() override;
 
-    MiListView *listView() const { return _list; }
-    MiUI *addButton() const { return _add; }
-
-private:
-    void open(int position);
-
-    MiListView *_list = nullptr;
-    MiUI *_add = nullptr;
+protected:
+    void add() override;
+    void open(int position) override;
 };

@@ -493,6 +493,8 @@ private slots:
         // A parent adds no album; an album of another class cannot be opened as this one's.
         auto *albums = f.open<ClassPhotoActivity>(ClassPhotoParam{"班级相册"});
         QVERIFY(!albums->addButton()->isVisible());
+        // Every answer takes the message overlay away: the list's first.
+        QTRY_VERIFY(!albums->listView()->getAllData().isEmpty());
         Global::openActivity<ClassPhotoBrowserActivity>(
             ClassPhotoBrowserParam{3, "户外写生", {}, ClassPhotoBrowserParam::FromShare, 1}
                 .toParam());
