@@ -45,7 +45,7 @@ private:
     WireReader m_in;
     DecodeLimits m_limits;
     qsizetype m_lastWeight = 0;
-    ReferenceTable m_objects;
+    ReferenceTable<QVariant> m_objects;
     std::unique_ptr<Amf3Decoder> m_amf3;
 };
 

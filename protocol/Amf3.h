@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Amf3Decoder.h"
+#include "protocol/Amf3Document.h"
 #include "protocol/Amf3Encoder.h"
 #include "protocol/Limits.h"
 #include "protocol/Result.h"
@@ -48,6 +49,13 @@ struct Prefix {
 };
 // Decodes one value at the start of data and ignores what follows (frame bodies).
 Result<Prefix> decodePrefix(QByteArrayView data, const DecodeLimits &limits = {});
+
+// The flat form of decode: one value filling all of data, read in place through
+// Amf3Document::root() without building a QVariant tree. The document keeps data (shared, not
+// copied). Same checks and errors as decode.
+Result<Amf3Document> decodeDocument(const QByteArray &data, const DecodeLimits &limits = {});
+// One value at the start of data; Amf3Document::consumed() tells how many bytes it took.
+Result<Amf3Document> decodeDocumentPrefix(const QByteArray &data, const DecodeLimits &limits = {});
 
 // How the decoder tells undefined from null (both become JSON null).
 inline bool isUndefined(const QVariant &v) {

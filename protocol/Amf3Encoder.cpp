@@ -209,5 +209,13 @@ Result<Prefix> decodePrefix(QByteArrayView data, const DecodeLimits &limits) {
     return Prefix{std::move(value).value(), decoder.position()};
 }
 
+Result<Amf3Document> decodeDocument(const QByteArray &data, const DecodeLimits &limits) {
+    return Amf3Reader::decodeDocument(data, true, limits);
+}
+
+Result<Amf3Document> decodeDocumentPrefix(const QByteArray &data, const DecodeLimits &limits) {
+    return Amf3Reader::decodeDocument(data, false, limits);
+}
+
 } // namespace amf3
 } // namespace protocol

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <vector>
 
 namespace protocol {
@@ -25,16 +26,32 @@ public:
     bool atEnd() const { return m_pos >= m_data.size(); }
     void unread() { --m_pos; }
 
-    bool u8(quint8 &out);
+    bool u8(quint8 &out) {
+        if (m_pos >= m_data.size())
+            return truncated();
+        out = quint8(m_data[m_pos++]);
+        return true;
+    }
     bool u16(quint16 &out);
     bool u32(quint32 &out);
     bool f64(double &out);
-    bool bytes(qsizetype length, QByteArrayView &out);
+    bool bytes(qsizetype length, QByteArrayView &out) {
+        if (length > left())
+            return beyondEnd(length);
+        out = m_data.sliced(m_pos, length);
+        m_pos += length;
+        return true;
+    }
     // A count of items that take at least itemBytes each must fit into what is left.
-    bool checkCount(quint32 count, qsizetype itemBytes, const char *what);
+    bool checkCount(quint32 count, qsizetype itemBytes, const char *what) {
+        return qsizetype(count) <= left() / itemBytes || tooMany(count, what);
+    }
 
     // Adds to a size estimate of an expanded value, failing above the cap.
-    bool grow(qsizetype &total, qsizetype add);
+    bool grow(qsizetype &total, qsizetype add) {
+        total += add;
+        return total <= m_maxExpanded || expandsTooMuch();
+    }
 
     bool fail(const QString &what);
     const QString &error() const { return m_error; }
@@ -46,6 +63,12 @@ public:
     static QDateTime dateFromMs(double ms);
 
 private:
+    // The failure paths, out of line so that the checks above stay small.
+    bool truncated();
+    bool beyondEnd(qsizetype length);
+    bool tooMany(quint32 count, const char *what);
+    bool expandsTooMuch();
+
     QByteArrayView m_data;
     const char *m_codec;
     qsizetype m_maxExpanded;
@@ -55,34 +78,68 @@ private:
 
 // The complex values read so far, for references, and the nesting they make. A value is
 // entered before its members are read (so indices follow the writer's order) and closed
-// afterwards; a reference to an entry that is not closed is a cycle, which a QVariant tree
-// cannot hold. Each entry keeps its height, so that a reference cannot nest a value deeper
-// than the limit either (a shallow value referred to from deep inside another).
-class ReferenceTable {
+// afterwards; a reference to an entry that is not closed is a cycle, which a tree cannot
+// hold. Each entry keeps its height, so that a reference cannot nest a value deeper than the
+// limit either (a shallow value referred to from deep inside another). Value is what a
+// reference hands back: a QVariant for AMF0, a node index for the AMF3 reader.
+template <typename Value> class ReferenceTable {
 public:
     explicit ReferenceTable(int maxDepth) : m_maxDepth(maxDepth) {}
 
     // A container at depth (the top value is depth 1); fails beyond the depth limit.
-    bool open(int depth, WireReader &in, std::size_t &slot);
-    void close(std::size_t slot, const QVariant &value, qsizetype weight);
+    bool open(int depth, WireReader &in, std::size_t &slot) {
+        if (depth > m_maxDepth)
+            return in.fail(QStringLiteral("nesting deeper than %1").arg(m_maxDepth));
+        slot = m_entries.size();
+        m_entries.push_back({{}, 0, 0, depth, m_deepest, false});
+        m_deepest = depth;
+        return true;
+    }
+    void close(std::size_t slot, const Value &value, qsizetype weight) {
+        Entry &entry = m_entries[slot];
+        entry.value = value;
+        entry.weight = weight;
+        entry.height = m_deepest - entry.depth + 1;
+        entry.complete = true;
+        m_deepest = std::max(entry.outerDeepest, m_deepest);
+    }
     // A value without members (byte array, date, XML).
-    void add(const QVariant &value, qsizetype weight) {
+    void add(const Value &value, qsizetype weight) {
         m_entries.push_back({value, weight, 0, 0, 0, true});
     }
     // The value of entry index placed at depth; fills value and weight, or fails on the reader.
-    bool get(quint32 index, int depth, WireReader &in, QVariant &value, qsizetype &weight);
+    bool get(quint32 index, int depth, WireReader &in, Value &value, qsizetype &weight) {
+        if (index >= m_entries.size())
+            return in.fail(QStringLiteral("reference %1 beyond a table of %2")
+                               .arg(index)
+                               .arg(m_entries.size()));
+        const Entry &entry = m_entries[index];
+        if (!entry.complete)
+            return in.fail(QStringLiteral("reference %1 to a value that contains it").arg(index));
+        if (entry.height > 0 && depth + entry.height - 1 > m_maxDepth)
+            return in.fail(
+                QStringLiteral("reference %1 nests deeper than %2").arg(index).arg(m_maxDepth));
+        placed(depth, entry.height);
+        value = entry.value;
+        weight = entry.weight;
+        return true;
+    }
     // A value of the given height was placed at depth by other means (AMF3 inside AMF0).
-    void placed(int depth, int height);
+    void placed(int depth, int height) {
+        if (height > 0)
+            m_deepest = std::max(m_deepest, depth + height - 1);
+    }
 
     // Deepest container level reached since resetDeepest.
     int deepest() const { return m_deepest; }
     void resetDeepest() { m_deepest = 0; }
     std::size_t size() const { return m_entries.size(); }
     void clear() { m_entries.clear(); }
+    void reserve(std::size_t n) { m_entries.reserve(n); }
 
 private:
     struct Entry {
-        QVariant value;
+        Value value;
         qsizetype weight = 0;
         int height = 0;
         int depth = 0; // while open: where it stands and the deepest level outside it

@@ -1,10 +1,21 @@
 // AMF3 throughput on the chat server's traffic: one pushed chat message, and the offline
-// delivery list of 1,000 records that arrives right after a log-in.
+// delivery list of 1,000 records that arrives right after a log-in; the command line a client
+// sends, beside zlib inflating the same line's fields.
+//
+// --write-samples=DIR writes the encoded frames as chat_frame.amf3 and offline_list.amf3 (and
+// exits), so that scripts/amf3-versus-js can time another implementation on the same bytes.
 #include "protocol/Amf3.h"
 #include "protocol/CommandLine.h"
 #include "protocol/FrameReader.h"
 
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
 #include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstring>
 
 namespace {
 
@@ -32,6 +43,17 @@ QVariant offlineList() {
     return QVariantMap{{"ActionCode", 1}, {"Body", body}};
 }
 
+// A chat message as ChatCommand sends it (command 2).
+QVariantList messageParams() {
+    return {2,
+            1,
+            QStringLiteral("今天下午三点半放学，请家长准时来接孩子。"),
+            QStringLiteral("parent1,parent2,parent3"),
+            7,
+            QStringLiteral("小一班"),
+            QStringLiteral("class")};
+}
+
 void decode(benchmark::State &state, const QVariant &value) {
     const QByteArray bytes = protocol::amf3::encode(value);
     for (auto _ : state) {
@@ -40,6 +62,16 @@ void decode(benchmark::State &state, const QVariant &value) {
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
     state.counters["bytes"] = double(bytes.size());
+}
+
+// The flat form, read in place: what a caller that looks at a few fields pays.
+void decodeDocument(benchmark::State &state, const QVariant &value) {
+    const QByteArray bytes = protocol::amf3::encode(value);
+    for (auto _ : state) {
+        auto decoded = protocol::amf3::decodeDocument(bytes);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 void encode(benchmark::State &state, const QVariant &value) {
@@ -54,11 +86,17 @@ void encode(benchmark::State &state, const QVariant &value) {
 void BM_Amf3DecodeChatFrame(benchmark::State &state) {
     decode(state, chatFrame());
 }
+void BM_Amf3DecodeDocumentChatFrame(benchmark::State &state) {
+    decodeDocument(state, chatFrame());
+}
 void BM_Amf3EncodeChatFrame(benchmark::State &state) {
     encode(state, chatFrame());
 }
 void BM_Amf3DecodeOfflineList(benchmark::State &state) {
     decode(state, offlineList());
+}
+void BM_Amf3DecodeDocumentOfflineList(benchmark::State &state) {
+    decodeDocument(state, offlineList());
 }
 void BM_Amf3EncodeOfflineList(benchmark::State &state) {
     encode(state, offlineList());
@@ -81,25 +119,81 @@ void BM_FrameReaderOfflineList(benchmark::State &state) {
 }
 
 void BM_CommandLineEncodeMessage(benchmark::State &state) {
-    const QVariantList params{2,
-                              1,
-                              QStringLiteral("今天下午三点半放学，请家长准时来接孩子。"),
-                              QStringLiteral("parent1,parent2,parent3"),
-                              7,
-                              QStringLiteral("小一班"),
-                              QStringLiteral("class")};
+    const QVariantList params = messageParams();
     for (auto _ : state) {
         QByteArray line = protocol::encodeCommandLine({}, params);
         benchmark::DoNotOptimize(line);
     }
 }
 
+// Base64, inflate and AMF3 of both fields, as the chat server reads each line.
+void BM_CommandLineDecodeMessage(benchmark::State &state) {
+    const QByteArray line = protocol::encodeCommandLine({}, messageParams());
+    for (auto _ : state) {
+        auto command = protocol::decodeCommandLine(line);
+        benchmark::DoNotOptimize(command);
+    }
+    state.SetBytesProcessed(state.iterations() * line.size());
+}
+
+// zlib alone on the same line: its two fields, already out of Base64, inflated with
+// uncompress() into a buffer that is there already.
+void BM_ZlibInflateCommandLine(benchmark::State &state) {
+    const QByteArray line = protocol::encodeCommandLine({}, messageParams());
+    const QList<QByteArray> fields = line.trimmed().split(' ');
+    const QByteArray headers = QByteArray::fromBase64(fields[1]);
+    const QByteArray params = QByteArray::fromBase64(fields[2]);
+    unsigned char out[4096];
+    for (auto _ : state) {
+        for (const QByteArray *blob : {&headers, &params}) {
+            uLongf size = sizeof out;
+            const int rc = ::uncompress(out, &size, reinterpret_cast<const Bytef *>(blob->data()),
+                                        uLong(blob->size()));
+            benchmark::DoNotOptimize(rc);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * line.size());
+}
+
+bool writeSamples(const QString &dir) {
+    QDir().mkpath(dir);
+    const QList<std::pair<QString, QVariant>> samples{{"chat_frame.amf3", chatFrame()},
+                                                      {"offline_list.amf3", offlineList()}};
+    for (const auto &[name, value] : samples) {
+        QFile file(QDir(dir).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(protocol::amf3::encode(value)) < 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 BENCHMARK(BM_Amf3DecodeChatFrame);
+BENCHMARK(BM_Amf3DecodeDocumentChatFrame);
 BENCHMARK(BM_Amf3EncodeChatFrame);
 BENCHMARK(BM_Amf3DecodeOfflineList);
+BENCHMARK(BM_Amf3DecodeDocumentOfflineList);
 BENCHMARK(BM_Amf3EncodeOfflineList);
 BENCHMARK(BM_FrameReaderOfflineList);
 BENCHMARK(BM_CommandLineEncodeMessage);
-BENCHMARK_MAIN();
+BENCHMARK(BM_CommandLineDecodeMessage);
+BENCHMARK(BM_ZlibInflateCommandLine);
+
+int main(int argc, char **argv) {
+    // The figures are for the codec, not for writing log lines.
+    QLoggingCategory::setFilterRules(QStringLiteral("*=false"));
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    for (int i = 1; i < argc; ++i) {
+        constexpr const char kSamples[] = "--write-samples=";
+        if (std::strncmp(argv[i], kSamples, sizeof kSamples - 1) == 0)
+            return writeSamples(QString::fromLocal8Bit(argv[i] + sizeof kSamples - 1)) ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "protocol/Amf3Value.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QVariant>
+
+#include <vector>
+
+namespace protocol {
+
+class Amf3Reader;
+
+// AMF3 values decoded into flat, typed arrays: one node per value, the members of every
+// container side by side, texts and byte arrays as ranges of the input, which the document
+// keeps. A reference shares the node it refers to, so a text or object sent once and referred
+// to many times is held once. Read it through root(); toVariant() gives the QVariant form of
+// Amf3Decoder. Decoding builds a few arrays instead of one heap node per member, which is what
+// makes it several times faster than the QVariant tree.
+class Amf3Document {
+public:
+    Amf3Document() = default;
+
+    Amf3Value root() const { return {this, m_root}; }
+    QVariant toVariant() const { return root().toVariant(); }
+    // Bytes the decoded value took at the start of the input.
+    qsizetype consumed() const { return m_consumed; }
+
+    // Node kinds are the AMF3 markers; references are resolved to the node they name.
+    struct Node {
+        quint8 kind = 0;
+        bool shared = false; // a reference names it: convert it once
+        quint32 count = 0; // members, dense items, numeric vector items, or bytes
+        // String: string id; XML and byte arrays: offset of the bytes; numeric vectors: offset
+        // of the items; containers: first member.
+        quint32 first = 0;
+        quint32 extra = 0; // arrays: associative members, which come before the dense items
+        union {
+            qint32 integer;
+            double number; // doubles and dates (ms since 1970)
+        };
+        Node() : integer(0) {}
+    };
+    // Objects and associative parts: key is a string id; dictionaries: key is a node;
+    // dense items: key is unused.
+    struct Member {
+        quint32 key;
+        quint32 value;
+    };
+    struct Span {
+        quint32 offset;
+        quint32 length;
+    };
+    static constexpr quint32 kEmptyString = 0xFFFFFFFF; // string id of ""
+
+    const Node &node(quint32 index) const { return m_nodes[index]; }
+    const Member &member(quint32 index) const { return m_members[index]; }
+    QByteArrayView utf8(quint32 stringId) const {
+        if (stringId == kEmptyString)
+            return {};
+        const Span s = m_strings[stringId];
+        return m_data.sliced(s.offset, s.length);
+    }
+    QByteArrayView bytes(quint32 offset, quint32 length) const {
+        return m_data.sliced(offset, length);
+    }
+    std::size_t stringCount() const { return m_strings.size(); }
+    std::size_t nodeCount() const { return m_nodes.size(); }
+
+private:
+    friend class Amf3Reader;
+
+    QByteArray m_owned;     // the input, when the document outlives the caller's bytes
+    QByteArrayView m_data;  // what offsets point into
+    std::vector<Node> m_nodes;
+    std::vector<Member> m_members;
+    std::vector<Span> m_strings;
+    quint32 m_root = 0;
+    qsizetype m_consumed = 0;
+};
+
+} // namespace protocol

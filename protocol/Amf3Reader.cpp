@@ -1,0 +1,454 @@
+#include "protocol/Amf3Reader.h"
+
+#include "protocol/Amf3.h"
+#include "protocol/Amf3VariantBuilder.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <limits>
+
+namespace protocol {
+
+namespace {
+
+// Dictionary keys that are objects or arrays are kept as JSON text up to this size estimate.
+constexpr qsizetype kMaxComplexKeyWeight = 64 * 1024;
+
+// Kinds that become a QVariantMap or QVariantList, whose key text is JSON.
+bool isContainer(quint8 kind) {
+    return kind == amf3::Array || kind == amf3::Object || kind == amf3::Dictionary ||
+           (kind >= amf3::VectorInt && kind <= amf3::VectorObject);
+}
+
+// Failures are rare: their texts are built out of line so that the readers stay small.
+Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool beyondTable(WireReader &in, const char *table,
+                                                     quint64 index, quint64 size) {
+    return in.fail(QStringLiteral("%1 reference %2 beyond a table of %3")
+                       .arg(QLatin1String(table))
+                       .arg(index)
+                       .arg(size));
+}
+
+Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool unknownMarker(WireReader &in, quint8 marker) {
+    in.unread();
+    return in.fail(QStringLiteral("unknown marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+}
+
+} // namespace
+
+Amf3Reader::Amf3Reader(Amf3Document &doc, QByteArrayView data, DecodeLimits limits)
+    : m_doc(doc), m_in(data, "amf3", limits.maxExpandedBytes), m_limits(limits),
+      m_objects(limits.maxDepth), m_keys(doc) {
+    m_doc.m_data = data;
+    // Every node and member takes at least one input byte; most values take several.
+    const std::size_t guess = std::size_t(std::min<qsizetype>(data.size(), 1 << 20)) / 6 + 8;
+    m_doc.m_nodes.reserve(guess);
+    m_doc.m_members.reserve(guess);
+    m_doc.m_strings.reserve(guess / 2);
+    m_stringRefs.reserve(guess / 2);
+    m_pending.reserve(64);
+    m_objects.reserve(16);
+    m_traits.reserve(4);
+    m_traitMembers.reserve(16);
+}
+
+void Amf3Reader::resetTables() {
+    m_stringRefs.clear();
+    m_objects.clear();
+    m_traits.clear();
+    m_traitMembers.clear();
+}
+
+bool Amf3Reader::read(quint32 &node) {
+    qsizetype weight = 0;
+    m_in.clearError();
+    m_objects.resetDeepest();
+    m_pending.clear();
+    // Offsets and counts are 32-bit; frames and inflated blobs are far below that.
+    if (quint64(m_in.data().size()) >= std::numeric_limits<quint32>::max())
+        return m_in.fail(QStringLiteral("input of %1 bytes is too large").arg(m_in.data().size()));
+    if (!readValue(node, weight, m_baseDepth + 1))
+        return false;
+    m_lastWeight = weight;
+    m_lastHeight = std::max(0, m_objects.deepest() - m_baseDepth);
+    m_doc.m_root = node;
+    m_doc.m_consumed = m_in.position();
+    return true;
+}
+
+bool Amf3Reader::readU29Long(quint32 &out) {
+    quint32 value = 0;
+    for (int i = 0; i < 3; ++i) {
+        quint8 b;
+        if (!m_in.u8(b))
+            return false;
+        value = (value << 7) | (b & 0x7F);
+        if (!(b & 0x80)) {
+            out = value;
+            return true;
+        }
+    }
+    quint8 last; // the fourth byte carries eight bits
+    if (!m_in.u8(last))
+        return false;
+    out = (value << 8) | last;
+    return true;
+}
+
+bool Amf3Reader::readString(quint32 &id, qsizetype &weight) {
+    quint32 header;
+    if (!readU29(header))
+        return false;
+    quint32 length;
+    if (!(header & 1)) {
+        const quint32 index = header >> 1;
+        if (index >= m_stringRefs.size())
+            return beyondTable(m_in, "string", index, m_stringRefs.size());
+        id = m_stringRefs[index].id;
+        length = m_stringRefs[index].length;
+    } else {
+        QByteArrayView bytes;
+        if (!m_in.bytes(header >> 1, bytes))
+            return false;
+        length = quint32(bytes.size());
+        if (length == 0) {
+            id = Amf3Document::kEmptyString; // the empty text is never a reference
+        } else {
+            id = quint32(m_doc.m_strings.size());
+            m_doc.m_strings.push_back({quint32(bytes.data() - m_in.data().data()), length});
+            m_stringRefs.push_back({id, length});
+        }
+    }
+    weight = kNodeWeight + length;
+    return true;
+}
+
+bool Amf3Reader::readHeader(quint32 &header, bool &ref, quint32 &node, qsizetype &weight,
+                            int depth) {
+    if (!readU29(header))
+        return false;
+    ref = !(header & 1);
+    if (!ref)
+        return true;
+    if (!m_objects.get(header >> 1, depth, m_in, node, weight))
+        return false;
+    m_doc.m_nodes[node].shared = true;
+    return true;
+}
+
+bool Amf3Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
+    quint8 marker;
+    if (!m_in.u8(marker))
+        return false;
+    weight = kNodeWeight;
+    switch (marker) {
+    case amf3::Undefined:
+    case amf3::Null:
+    case amf3::False:
+    case amf3::True:
+        node = addNode(marker);
+        return true;
+    case amf3::Integer: {
+        quint32 u;
+        if (!readU29(u))
+            return false;
+        node = addNode(marker);
+        m_doc.m_nodes[node].integer = qint32(u << 3) >> 3; // sign-extend the 29 bits
+        return true;
+    }
+    case amf3::Double: {
+        double d;
+        if (!m_in.f64(d))
+            return false;
+        node = addNode(marker);
+        m_doc.m_nodes[node].number = d;
+        return true;
+    }
+    case amf3::String: {
+        quint32 id;
+        if (!readString(id, weight))
+            return false;
+        node = addNode(marker);
+        m_doc.m_nodes[node].first = id;
+        return true;
+    }
+    case amf3::XmlDocument:
+    case amf3::Xml:
+    case amf3::ByteArray:
+        return readBytes(marker, node, weight, depth);
+    case amf3::Date:
+        return readDate(node, weight, depth);
+    case amf3::Array:
+        return readArray(node, weight, depth);
+    case amf3::Object:
+        return readObject(node, weight, depth);
+    case amf3::VectorInt:
+    case amf3::VectorUint:
+    case amf3::VectorDouble:
+    case amf3::VectorObject:
+        return readVector(marker, node, weight, depth);
+    case amf3::Dictionary:
+        return readDictionary(node, weight, depth);
+    default:
+        return unknownMarker(m_in, marker);
+    }
+}
+
+bool Amf3Reader::readBytes(quint8 marker, quint32 &node, qsizetype &weight, int depth) {
+    quint32 header;
+    bool ref;
+    QByteArrayView bytes;
+    if (!readHeader(header, ref, node, weight, depth))
+        return false;
+    if (ref)
+        return true;
+    if (!m_in.bytes(header >> 1, bytes))
+        return false;
+    node = addNode(marker);
+    Node &n = m_doc.m_nodes[node];
+    n.first = quint32(bytes.data() - m_in.data().data());
+    n.count = quint32(bytes.size());
+    weight += bytes.size();
+    m_objects.add(node, weight);
+    return m_in.grow(weight, 0);
+}
+
+bool Amf3Reader::readDate(quint32 &node, qsizetype &weight, int depth) {
+    quint32 header;
+    bool ref;
+    double ms;
+    if (!readHeader(header, ref, node, weight, depth))
+        return false;
+    if (ref)
+        return true;
+    if (!m_in.f64(ms))
+        return false;
+    node = addNode(amf3::Date);
+    m_doc.m_nodes[node].number = ms;
+    m_objects.add(node, weight);
+    return true;
+}
+
+quint32 Amf3Reader::takeMembers(std::size_t start) {
+    const auto first = quint32(m_doc.m_members.size());
+    m_doc.m_members.insert(m_doc.m_members.end(), m_pending.begin() + qsizetype(start),
+                           m_pending.end());
+    m_pending.resize(start);
+    return first;
+}
+
+void Amf3Reader::closeContainer(quint32 node, std::size_t slot, qsizetype weight) {
+    m_objects.close(slot, node, weight);
+}
+
+bool Amf3Reader::readDynamicMembers(qsizetype &weight, int depth) {
+    while (true) {
+        quint32 key, value;
+        qsizetype keyWeight, valueWeight;
+        if (!readString(key, keyWeight))
+            return false;
+        if (key == Amf3Document::kEmptyString)
+            return true;
+        if (!readValue(value, valueWeight, depth + 1) || !m_in.grow(weight, keyWeight) ||
+            !m_in.grow(weight, valueWeight))
+            return false;
+        m_pending.push_back({key, value});
+    }
+}
+
+bool Amf3Reader::readArray(quint32 &node, qsizetype &weight, int depth) {
+    quint32 header;
+    bool ref;
+    if (!readHeader(header, ref, node, weight, depth))
+        return false;
+    if (ref)
+        return true;
+    std::size_t slot;
+    if (!m_objects.open(depth, m_in, slot))
+        return false;
+    node = addNode(amf3::Array);
+    const quint32 count = header >> 1;
+    const std::size_t start = m_pending.size();
+    if (!readDynamicMembers(weight, depth) || !m_in.checkCount(count, 1, "array"))
+        return false;
+    const auto named = quint32(m_pending.size() - start);
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 value;
+        qsizetype valueWeight;
+        if (!readValue(value, valueWeight, depth + 1) || !m_in.grow(weight, valueWeight))
+            return false;
+        m_pending.push_back({0, value});
+    }
+    Node &n = m_doc.m_nodes[node];
+    n.first = takeMembers(start);
+    n.count = count;
+    n.extra = named;
+    closeContainer(node, slot, weight);
+    return true;
+}
+
+bool Amf3Reader::readTraits(quint32 header, std::size_t &index) {
+    if (!(header & 2)) {
+        index = header >> 2;
+        if (index >= m_traits.size())
+            return beyondTable(m_in, "trait", index, m_traits.size());
+        return true;
+    }
+    quint32 className;
+    qsizetype ignored;
+    if (!readString(className, ignored))
+        return false;
+    if (header & 4)
+        return m_in.fail(QStringLiteral("externalizable object of class \"%1\" has no reader")
+                             .arg(QString::fromUtf8(m_doc.utf8(className)).left(200)));
+    Trait trait;
+    trait.dynamic = header & 8;
+    trait.sealedCount = header >> 4;
+    trait.firstMember = quint32(m_traitMembers.size());
+    if (!m_in.checkCount(trait.sealedCount, 1, "sealed member list"))
+        return false;
+    for (quint32 i = 0; i < trait.sealedCount; ++i) {
+        quint32 name;
+        if (!readString(name, ignored))
+            return false;
+        m_traitMembers.push_back(name);
+    }
+    index = m_traits.size();
+    m_traits.push_back(trait);
+    return true;
+}
+
+bool Amf3Reader::readObject(quint32 &node, qsizetype &weight, int depth) {
+    quint32 header;
+    bool ref;
+    std::size_t traitIndex;
+    if (!readHeader(header, ref, node, weight, depth))
+        return false;
+    if (ref)
+        return true;
+    std::size_t slot;
+    if (!m_objects.open(depth, m_in, slot) || !readTraits(header, traitIndex))
+        return false;
+    node = addNode(amf3::Object);
+    const Trait trait = m_traits[traitIndex]; // a copy: members may add traits
+    const std::size_t start = m_pending.size();
+    for (quint32 i = 0; i < trait.sealedCount; ++i) {
+        const quint32 name = m_traitMembers[trait.firstMember + i];
+        const qsizetype nameLength =
+            name == Amf3Document::kEmptyString ? 0 : m_doc.m_strings[name].length;
+        quint32 value;
+        qsizetype valueWeight;
+        if (!readValue(value, valueWeight, depth + 1) ||
+            !m_in.grow(weight, kNodeWeight + nameLength + valueWeight))
+            return false;
+        m_pending.push_back({name, value});
+    }
+    if (trait.dynamic && !readDynamicMembers(weight, depth))
+        return false;
+    Node &n = m_doc.m_nodes[node];
+    n.count = quint32(m_pending.size() - start);
+    n.first = takeMembers(start);
+    closeContainer(node, slot, weight);
+    return true;
+}
+
+bool Amf3Reader::readVector(quint8 marker, quint32 &node, qsizetype &weight, int depth) {
+    quint32 header;
+    bool ref;
+    quint8 fixedLength;
+    if (!readHeader(header, ref, node, weight, depth))
+        return false;
+    if (ref)
+        return true;
+    std::size_t slot;
+    if (!m_objects.open(depth, m_in, slot) || !m_in.u8(fixedLength))
+        return false;
+    const quint32 count = header >> 1;
+    if (marker == amf3::VectorObject) {
+        quint32 typeName;
+        qsizetype ignored;
+        if (!readString(typeName, ignored) || !m_in.checkCount(count, 1, "vector"))
+            return false;
+        node = addNode(marker);
+        const std::size_t start = m_pending.size();
+        for (quint32 i = 0; i < count; ++i) {
+            quint32 value;
+            qsizetype valueWeight;
+            if (!readValue(value, valueWeight, depth + 1) || !m_in.grow(weight, valueWeight))
+                return false;
+            m_pending.push_back({0, value});
+        }
+        Node &n = m_doc.m_nodes[node];
+        n.first = takeMembers(start);
+        n.count = count;
+    } else {
+        const qsizetype size = marker == amf3::VectorDouble ? 8 : 4;
+        QByteArrayView items;
+        if (!m_in.checkCount(count, size, "vector") || !m_in.bytes(count * size, items) ||
+            !m_in.grow(weight, qsizetype(count) * kNodeWeight))
+            return false;
+        node = addNode(marker);
+        Node &n = m_doc.m_nodes[node];
+        n.first = quint32(items.data() - m_in.data().data());
+        n.count = count;
+    }
+    closeContainer(node, slot, weight);
+    return true;
+}
+
+bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
+    quint32 header;
+    bool ref;
+    quint8 weakKeys;
+    if (!readHeader(header, ref, node, weight, depth))
+        return false;
+    if (ref)
+        return true;
+    const quint32 count = header >> 1;
+    // A key and a value take at least two bytes.
+    std::size_t slot;
+    if (!m_objects.open(depth, m_in, slot) || !m_in.u8(weakKeys) ||
+        !m_in.checkCount(count, 2, "dictionary"))
+        return false;
+    node = addNode(amf3::Dictionary);
+    const std::size_t start = m_pending.size();
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 key, value;
+        qsizetype keyWeight, valueWeight;
+        if (!readValue(key, keyWeight, depth + 1) || !m_in.grow(weight, keyWeight) ||
+            !readValue(value, valueWeight, depth + 1) || !m_in.grow(weight, valueWeight))
+            return false;
+        // Keys that are objects become JSON text, which escaping can make several times
+        // larger than the key; dictionaries keyed by such texts would double at each level.
+        if (isContainer(m_doc.m_nodes[key].kind) && keyWeight > kMaxComplexKeyWeight)
+            return m_in.fail(QStringLiteral("dictionary key of %1 bytes").arg(keyWeight));
+        const QString text = Amf3VariantBuilder::keyText(m_keys.build(key));
+        if (!m_in.grow(weight, text.size()))
+            return false;
+        m_pending.push_back({key, value});
+    }
+    Node &n = m_doc.m_nodes[node];
+    n.first = takeMembers(start);
+    n.count = count;
+    closeContainer(node, slot, weight);
+    return true;
+}
+
+Result<Amf3Document> Amf3Reader::decodeDocument(QByteArray data, bool whole,
+                                                const DecodeLimits &limits) {
+    using R = Result<Amf3Document>;
+    Amf3Document doc;
+    doc.m_owned = std::move(data);
+    Amf3Reader reader(doc, doc.m_owned, limits);
+    quint32 root;
+    if (!reader.read(root))
+        return R::failure(reader.error());
+    if (whole && !reader.atEnd())
+        return R::failure(QStringLiteral("amf3: %1 bytes after the value at offset %2")
+                              .arg(doc.m_owned.size() - reader.position())
+                              .arg(reader.position()));
+    return doc;
+}
+
+} // namespace protocol

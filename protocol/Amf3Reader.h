@@ -1,0 +1,110 @@
+#pragma once
+
+#include "protocol/Amf3Document.h"
+#include "protocol/Amf3VariantBuilder.h"
+#include "protocol/Limits.h"
+#include "protocol/Result.h"
+#include "protocol/WireReader.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <vector>
+
+namespace protocol {
+
+// Parses AMF3 values from hostile bytes into an Amf3Document. Every limit of the format lives
+// here: bounds, counts against the bytes left, reference tables, cycles, nesting (also through
+// references) and the expanded-size estimate; what it accepts converts to QVariant without
+// further checks.
+//
+// The string, object and trait reference tables live as long as the reader (or until
+// resetTables), so several values read in a row share them, as AMF0 bodies need. The document
+// keeps the nodes of every value read; it must not be read while a value is being added.
+class Amf3Reader {
+public:
+    Amf3Reader(Amf3Document &doc, QByteArrayView data, DecodeLimits limits = {});
+    Q_DISABLE_COPY_MOVE(Amf3Reader)
+
+    // Decodes one value at the current position into the document; node is its index.
+    // On failure the position is unspecified and the reader should not be used further.
+    bool read(quint32 &node);
+    const QString &error() const { return m_in.error(); }
+
+    qsizetype position() const { return m_in.position(); }
+    void setPosition(qsizetype pos) { m_in.setPosition(pos); }
+    bool atEnd() const { return m_in.atEnd(); }
+    void resetTables();
+
+    // For AMF0's switch to AMF3: nesting already entered, so the depth limit holds across
+    // both encodings, and the expanded size estimate of the last value read.
+    void setBaseDepth(int depth) { m_baseDepth = depth; }
+    qsizetype lastExpandedBytes() const { return m_lastWeight; }
+    // Container levels of the last value read (0 for a value without members).
+    int lastHeight() const { return m_lastHeight; }
+
+    // One value filling data (whole) or at its start, into a document that keeps data.
+    static Result<Amf3Document> decodeDocument(QByteArray data, bool whole,
+                                               const DecodeLimits &limits);
+
+private:
+    using Node = Amf3Document::Node;
+    using Member = Amf3Document::Member;
+    struct Trait {
+        quint32 firstMember = 0; // in m_traitMembers
+        quint32 sealedCount = 0;
+        bool dynamic = false;
+    };
+
+    quint32 addNode(quint8 kind) {
+        m_doc.m_nodes.emplace_back().kind = kind;
+        return quint32(m_doc.m_nodes.size() - 1);
+    }
+    bool readValue(quint32 &node, qsizetype &weight, int depth);
+    bool readU29(quint32 &out) {
+        // Most integers, lengths and references fit in one byte.
+        if (m_in.left() > 0) {
+            const auto b = quint8(m_in.data()[m_in.position()]);
+            if (b < 0x80) {
+                m_in.setPosition(m_in.position() + 1);
+                out = b;
+                return true;
+            }
+        }
+        return readU29Long(out);
+    }
+    bool readU29Long(quint32 &out);
+    bool readString(quint32 &id, qsizetype &weight);
+    // Reads the U29 header of a complex value; ref is true when it was a reference (node set).
+    bool readHeader(quint32 &header, bool &ref, quint32 &node, qsizetype &weight, int depth);
+    bool readBytes(quint8 marker, quint32 &node, qsizetype &weight, int depth);
+    bool readDate(quint32 &node, qsizetype &weight, int depth);
+    bool readArray(quint32 &node, qsizetype &weight, int depth);
+    bool readObject(quint32 &node, qsizetype &weight, int depth);
+    bool readTraits(quint32 header, std::size_t &index);
+    bool readDynamicMembers(qsizetype &weight, int depth);
+    bool readVector(quint8 marker, quint32 &node, qsizetype &weight, int depth);
+    bool readDictionary(quint32 &node, qsizetype &weight, int depth);
+    // Moves the members gathered since start into the document; returns the first index.
+    quint32 takeMembers(std::size_t start);
+    void closeContainer(quint32 node, std::size_t slot, qsizetype weight);
+
+    Amf3Document &m_doc;
+    WireReader m_in;
+    DecodeLimits m_limits;
+    int m_baseDepth = 0;
+    qsizetype m_lastWeight = 0;
+    int m_lastHeight = 0;
+    struct StringRef {
+        quint32 id;
+        quint32 length; // beside the id: one load on the hot path
+    };
+    std::vector<StringRef> m_stringRefs; // by string reference index
+    ReferenceTable<quint32> m_objects; // object reference index -> node
+    std::vector<Trait> m_traits;
+    std::vector<quint32> m_traitMembers; // string ids of the sealed member names
+    std::vector<Member> m_pending;       // members of the containers being read, innermost last
+    Amf3VariantBuilder m_keys;           // dictionary keys, whose text counts towards the size
+};
+
+} // namespace protocol

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace protocol {
+
+class Amf3Document;
+
+// One value of an Amf3Document, read in place: a pointer and an index, valid while the
+// document lives. Asking a value for another type than it holds gives the empty answer
+// (0, "", an invalid value), never a failure. Kinds are the AMF3 markers (amf3::Marker).
+class Amf3Value {
+public:
+    Amf3Value() = default;
+    Amf3Value(const Amf3Document *doc, quint32 node) : m_doc(doc), m_node(node) {}
+
+    bool isValid() const { return m_doc != nullptr; }
+    // The AMF3 marker of the value; Undefined for an invalid value.
+    quint8 kind() const;
+    bool isUndefined() const;
+    bool isNull() const;
+    bool isNumber() const; // integer or double
+    bool isString() const; // string, XML or XML document
+    // Objects, dictionaries and arrays with named members: the kinds that become a QVariantMap.
+    bool isMap() const;
+    // Arrays without named members and vectors: the kinds that become a QVariantList.
+    bool isList() const;
+
+    bool toBool() const;
+    // Integers and doubles; a double is cut towards zero and held to the int range.
+    int toInt() const;
+    double toDouble() const;
+    // Texts as decoded (bad UTF-8 becomes U+FFFD); numbers as Amf3Decoder maps them are not
+    // converted.
+    QString toString() const;
+    // The raw UTF-8 of a string, XML or the raw bytes of a byte array, without a copy.
+    QByteArrayView utf8() const;
+    QByteArray toByteArray() const;
+    QDateTime toDateTime() const;
+
+    // Dense items of an array or vector, members of an object or dictionary.
+    qsizetype size() const;
+    // Item i of an array or vector; for maps the value of member i.
+    Amf3Value at(qsizetype i) const;
+    // Member i's name (objects and named members of arrays; dictionaries give the key text).
+    QString keyAt(qsizetype i) const;
+    // The named member (the last one, when a writer repeated a name); invalid when absent.
+    Amf3Value value(QByteArrayView utf8Key) const;
+    Amf3Value operator[](const char *utf8Key) const { return value(QByteArrayView(utf8Key)); }
+
+    // The same value as Amf3Decoder gives it.
+    QVariant toVariant() const;
+
+private:
+    const Amf3Document *m_doc = nullptr;
+    quint32 m_node = 0;
+};
+
+} // namespace protocol

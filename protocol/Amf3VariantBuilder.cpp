@@ -1,0 +1,149 @@
+#include "protocol/Amf3VariantBuilder.h"
+
+#include "protocol/Amf3.h"
+#include "protocol/WireReader.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLocale>
+#include <QtEndian>
+
+#include <bit>
+#include <map>
+
+namespace protocol {
+
+QString Amf3VariantBuilder::keyText(const QVariant &key) {
+    switch (key.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        return key.toString();
+    case QMetaType::Double:
+        return QString::number(key.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Bool:
+        return key.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        break;
+    }
+    if (amf3::isUndefined(key))
+        return QStringLiteral("undefined");
+    const QJsonValue json = QJsonValue::fromVariant(key);
+    if (json.isObject())
+        return QString::fromUtf8(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
+    if (json.isArray())
+        return QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact));
+    if (json.isNull())
+        return QStringLiteral("null");
+    return json.isString() ? json.toString() : key.toString();
+}
+
+QString Amf3VariantBuilder::string(quint32 id) {
+    if (id == Amf3Document::kEmptyString)
+        return {};
+    if (id >= m_strings.size())
+        m_strings.resize(m_doc.stringCount());
+    QString &s = m_strings[id];
+    if (s.isNull())
+        s = QString::fromUtf8(m_doc.utf8(id));
+    return s;
+}
+
+QVariant Amf3VariantBuilder::build(quint32 node) {
+    const Amf3Document::Node &n = m_doc.node(node);
+    if (!n.shared)
+        return buildNode(n);
+    const auto it = m_shared.constFind(node);
+    if (it != m_shared.cend())
+        return *it;
+    QVariant value = buildNode(n);
+    m_shared.insert(node, value);
+    return value;
+}
+
+QVariant Amf3VariantBuilder::buildMap(const Amf3Document::Node &n) {
+    // Built as a std::map and handed over whole: QMap's own insert checks for sharing each time.
+    std::map<QString, QVariant> map;
+    const quint32 named = n.kind == amf3::Array ? n.extra : n.count;
+    for (quint32 i = 0; i < named; ++i) {
+        const Amf3Document::Member &m = m_doc.member(n.first + i);
+        if (n.kind == amf3::Dictionary) {
+            map.insert_or_assign(keyText(build(m.key)), build(m.value));
+            continue;
+        }
+        // Writers mostly send keys in order, so the end is the place, at one comparison.
+        // A repeated name keeps the last value, as QMap::insert does.
+        const std::size_t before = map.size();
+        QVariant value = build(m.value);
+        const auto it = map.emplace_hint(map.end(), string(m.key), value);
+        if (map.size() == before)
+            it->second = std::move(value);
+    }
+    if (n.kind == amf3::Array) {
+        for (quint32 i = 0; i < n.count; ++i)
+            map.insert_or_assign(QString::number(i), build(m_doc.member(n.first + named + i).value));
+    }
+    return QVariantMap(std::move(map));
+}
+
+QVariant Amf3VariantBuilder::buildNode(const Amf3Document::Node &n) {
+    switch (n.kind) {
+    case amf3::Undefined:
+        return {};
+    case amf3::Null:
+        return QVariant::fromValue(nullptr);
+    case amf3::False:
+        return false;
+    case amf3::True:
+        return true;
+    case amf3::Integer:
+        return n.integer;
+    case amf3::Double:
+        return n.number;
+    case amf3::String:
+        return string(n.first);
+    case amf3::XmlDocument:
+    case amf3::Xml:
+        return QString::fromUtf8(m_doc.bytes(n.first, n.count));
+    case amf3::ByteArray:
+        return m_doc.bytes(n.first, n.count).toByteArray();
+    case amf3::Date:
+        return WireReader::dateFromMs(n.number);
+    case amf3::Object:
+    case amf3::Dictionary:
+        return buildMap(n);
+    case amf3::Array:
+    case amf3::VectorObject: {
+        if (n.extra > 0)
+            return buildMap(n);
+        QVariantList list;
+        list.reserve(n.count);
+        for (quint32 i = 0; i < n.count; ++i)
+            list.append(build(m_doc.member(n.first + i).value));
+        return list;
+    }
+    case amf3::VectorInt:
+    case amf3::VectorUint:
+    case amf3::VectorDouble: {
+        const qsizetype size = n.kind == amf3::VectorDouble ? 8 : 4;
+        const QByteArrayView items = m_doc.bytes(n.first, quint32(n.count * size));
+        QVariantList list;
+        list.reserve(n.count);
+        for (const char *p = items.data(); p < items.data() + items.size(); p += size) {
+            if (n.kind == amf3::VectorInt)
+                list.append(qFromBigEndian<qint32>(p));
+            else if (n.kind == amf3::VectorUint)
+                list.append(qFromBigEndian<quint32>(p));
+            else
+                list.append(std::bit_cast<double>(qFromBigEndian<quint64>(p)));
+        }
+        return list;
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace protocol

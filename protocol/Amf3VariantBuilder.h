@@ -1,0 +1,36 @@
+#pragma once
+
+#include "protocol/Amf3Document.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace protocol {
+
+// Turns nodes of an Amf3Document into the QVariant values that Amf3Decoder documents. Each
+// text is converted from UTF-8 once and shared by every value that uses it; a node that a
+// reference names is converted once and shared too. The document was checked when it was
+// read, so building cannot fail.
+class Amf3VariantBuilder {
+public:
+    explicit Amf3VariantBuilder(const Amf3Document &doc) : m_doc(doc) {}
+
+    QVariant build(quint32 node);
+    QString string(quint32 id);
+
+    // Dictionary keys as text: strings as is, numbers in decimal, other keys as compact JSON.
+    static QString keyText(const QVariant &key);
+
+private:
+    QVariant buildNode(const Amf3Document::Node &n);
+    QVariant buildMap(const Amf3Document::Node &n);
+
+    const Amf3Document &m_doc;
+    std::vector<QString> m_strings;   // by string id, filled on first use
+    QHash<quint32, QVariant> m_shared; // nodes that references name
+};
+
+} // namespace protocol
