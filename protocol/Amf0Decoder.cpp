@@ -38,7 +38,7 @@ bool Amf0Decoder::readPairs(QVariantMap &map, qsizetype &weight, int depth) {
         if (!m_in.u16(keyLength) || !readUtf8(keyLength, key))
             return false;
         if (key.isEmpty()) {
-            quint8 end;
+            quint8 end = 0;
             if (!m_in.u8(end))
                 return false;
             if (end == amf0::ObjectEnd)
@@ -73,11 +73,11 @@ bool Amf0Decoder::readAmf3(QVariant &out, qsizetype &weight, int depth) {
 }
 
 bool Amf0Decoder::readValue(QVariant &out, qsizetype &weight, int depth) {
-    quint8 marker;
+    quint8 marker = 0;
     if (!m_in.u8(marker))
         return false;
     weight = kNodeWeight;
-    std::size_t slot;
+    std::size_t slot = 0;
 
     switch (marker) {
     case amf0::Number: {
@@ -88,7 +88,7 @@ bool Amf0Decoder::readValue(QVariant &out, qsizetype &weight, int depth) {
         return true;
     }
     case amf0::Boolean: {
-        quint8 b;
+        quint8 b = 0;
         if (!m_in.u8(b))
             return false;
         out = b != 0;

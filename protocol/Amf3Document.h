@@ -4,9 +4,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QVarLengthArray>
 #include <QVariant>
-
-#include <vector>
 
 namespace protocol {
 
@@ -65,17 +64,18 @@ public:
     QByteArrayView bytes(quint32 offset, quint32 length) const {
         return m_data.sliced(offset, length);
     }
-    std::size_t stringCount() const { return m_strings.size(); }
-    std::size_t nodeCount() const { return m_nodes.size(); }
+    std::size_t stringCount() const { return std::size_t(m_strings.size()); }
+    std::size_t nodeCount() const { return std::size_t(m_nodes.size()); }
 
 private:
     friend class Amf3Reader;
 
     QByteArray m_owned;     // the input, when the document outlives the caller's bytes
     QByteArrayView m_data;  // what offsets point into
-    std::vector<Node> m_nodes;
-    std::vector<Member> m_members;
-    std::vector<Span> m_strings;
+    // Inline room for a small value (a chat command, a command line field) saves the heap.
+    QVarLengthArray<Node, 16> m_nodes;
+    QVarLengthArray<Member, 16> m_members;
+    QVarLengthArray<Span, 8> m_strings;
     quint32 m_root = 0;
     qsizetype m_consumed = 0;
 };

@@ -41,20 +41,17 @@ Amf3Reader::Amf3Reader(Amf3Document &doc, QByteArrayView data, DecodeLimits limi
     : m_doc(doc), m_in(data, "amf3", limits.maxExpandedBytes), m_limits(limits),
       m_objects(limits.maxDepth), m_keys(doc) {
     m_doc.m_data = data;
-    // Every node and member takes at least one input byte; most values take several.
-    const std::size_t guess = std::size_t(std::min<qsizetype>(data.size(), 1 << 20)) / 6 + 8;
-    m_doc.m_nodes.reserve(guess);
-    m_doc.m_members.reserve(guess);
-    m_doc.m_strings.reserve(guess / 2);
-    m_stringRefs.reserve(guess / 2);
-    m_pending.reserve(64);
-    m_objects.reserve(16);
-    m_traits.reserve(4);
-    m_traitMembers.reserve(16);
+    // Room for what typical traffic makes of data (about a node and a member per 8 bytes, a
+    // new text per 16), so that large values do not grow step by step; small ones fit in the
+    // document's inline room.
+    const qsizetype size = std::min<qsizetype>(data.size(), 1 << 24);
+    m_doc.m_nodes.reserve(size / 8);
+    m_doc.m_members.reserve(size / 8);
+    m_doc.m_strings.reserve(size / 16);
 }
 
 void Amf3Reader::resetTables() {
-    m_stringRefs.clear();
+    m_stringBase = quint32(m_doc.m_strings.size());
     m_objects.clear();
     m_traits.clear();
     m_traitMembers.clear();
@@ -80,7 +77,7 @@ bool Amf3Reader::read(quint32 &node) {
 bool Amf3Reader::readU29Long(quint32 &out) {
     quint32 value = 0;
     for (int i = 0; i < 3; ++i) {
-        quint8 b;
+        quint8 b = 0;
         if (!m_in.u8(b))
             return false;
         value = (value << 7) | (b & 0x7F);
@@ -89,7 +86,7 @@ bool Amf3Reader::readU29Long(quint32 &out) {
             return true;
         }
     }
-    quint8 last; // the fourth byte carries eight bits
+    quint8 last = 0; // the fourth byte carries eight bits
     if (!m_in.u8(last))
         return false;
     out = (value << 8) | last;
@@ -103,10 +100,11 @@ bool Amf3Reader::readString(quint32 &id, qsizetype &weight) {
     quint32 length;
     if (!(header & 1)) {
         const quint32 index = header >> 1;
-        if (index >= m_stringRefs.size())
-            return beyondTable(m_in, "string", index, m_stringRefs.size());
-        id = m_stringRefs[index].id;
-        length = m_stringRefs[index].length;
+        const std::size_t tableSize = m_doc.m_strings.size() - m_stringBase;
+        if (index >= tableSize)
+            return beyondTable(m_in, "string", index, tableSize);
+        id = m_stringBase + index;
+        length = m_doc.m_strings[id].length;
     } else {
         QByteArrayView bytes;
         if (!m_in.bytes(header >> 1, bytes))
@@ -117,7 +115,6 @@ bool Amf3Reader::readString(quint32 &id, qsizetype &weight) {
         } else {
             id = quint32(m_doc.m_strings.size());
             m_doc.m_strings.push_back({quint32(bytes.data() - m_in.data().data()), length});
-            m_stringRefs.push_back({id, length});
         }
     }
     weight = kNodeWeight + length;
@@ -138,7 +135,7 @@ bool Amf3Reader::readHeader(quint32 &header, bool &ref, quint32 &node, qsizetype
 }
 
 bool Amf3Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
-    quint8 marker;
+    quint8 marker = 0;
     if (!m_in.u8(marker))
         return false;
     weight = kNodeWeight;
@@ -230,10 +227,9 @@ bool Amf3Reader::readDate(quint32 &node, qsizetype &weight, int depth) {
     return true;
 }
 
-quint32 Amf3Reader::takeMembers(std::size_t start) {
+quint32 Amf3Reader::takeMembers(qsizetype start) {
     const auto first = quint32(m_doc.m_members.size());
-    m_doc.m_members.insert(m_doc.m_members.end(), m_pending.begin() + qsizetype(start),
-                           m_pending.end());
+    m_doc.m_members.append(m_pending.data() + start, m_pending.size() - start);
     m_pending.resize(start);
     return first;
 }
@@ -264,12 +260,12 @@ bool Amf3Reader::readArray(quint32 &node, qsizetype &weight, int depth) {
         return false;
     if (ref)
         return true;
-    std::size_t slot;
+    std::size_t slot = 0;
     if (!m_objects.open(depth, m_in, slot))
         return false;
     node = addNode(amf3::Array);
     const quint32 count = header >> 1;
-    const std::size_t start = m_pending.size();
+    const qsizetype start = m_pending.size();
     if (!readDynamicMembers(weight, depth) || !m_in.checkCount(count, 1, "array"))
         return false;
     const auto named = quint32(m_pending.size() - start);
@@ -327,12 +323,12 @@ bool Amf3Reader::readObject(quint32 &node, qsizetype &weight, int depth) {
         return false;
     if (ref)
         return true;
-    std::size_t slot;
+    std::size_t slot = 0;
     if (!m_objects.open(depth, m_in, slot) || !readTraits(header, traitIndex))
         return false;
     node = addNode(amf3::Object);
     const Trait trait = m_traits[traitIndex]; // a copy: members may add traits
-    const std::size_t start = m_pending.size();
+    const qsizetype start = m_pending.size();
     for (quint32 i = 0; i < trait.sealedCount; ++i) {
         const quint32 name = m_traitMembers[trait.firstMember + i];
         const qsizetype nameLength =
@@ -356,12 +352,12 @@ bool Amf3Reader::readObject(quint32 &node, qsizetype &weight, int depth) {
 bool Amf3Reader::readVector(quint8 marker, quint32 &node, qsizetype &weight, int depth) {
     quint32 header;
     bool ref;
-    quint8 fixedLength;
+    quint8 fixedLength = 0;
     if (!readHeader(header, ref, node, weight, depth))
         return false;
     if (ref)
         return true;
-    std::size_t slot;
+    std::size_t slot = 0;
     if (!m_objects.open(depth, m_in, slot) || !m_in.u8(fixedLength))
         return false;
     const quint32 count = header >> 1;
@@ -371,7 +367,7 @@ bool Amf3Reader::readVector(quint8 marker, quint32 &node, qsizetype &weight, int
         if (!readString(typeName, ignored) || !m_in.checkCount(count, 1, "vector"))
             return false;
         node = addNode(marker);
-        const std::size_t start = m_pending.size();
+        const qsizetype start = m_pending.size();
         for (quint32 i = 0; i < count; ++i) {
             quint32 value;
             qsizetype valueWeight;
@@ -400,19 +396,19 @@ bool Amf3Reader::readVector(quint8 marker, quint32 &node, qsizetype &weight, int
 bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
     quint32 header;
     bool ref;
-    quint8 weakKeys;
+    quint8 weakKeys = 0;
     if (!readHeader(header, ref, node, weight, depth))
         return false;
     if (ref)
         return true;
     const quint32 count = header >> 1;
     // A key and a value take at least two bytes.
-    std::size_t slot;
+    std::size_t slot = 0;
     if (!m_objects.open(depth, m_in, slot) || !m_in.u8(weakKeys) ||
         !m_in.checkCount(count, 2, "dictionary"))
         return false;
     node = addNode(amf3::Dictionary);
-    const std::size_t start = m_pending.size();
+    const qsizetype start = m_pending.size();
     for (quint32 i = 0; i < count; ++i) {
         quint32 key, value;
         qsizetype keyWeight, valueWeight;
@@ -435,20 +431,32 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
     return true;
 }
 
-Result<Amf3Document> Amf3Reader::decodeDocument(QByteArray data, bool whole,
-                                                const DecodeLimits &limits) {
-    using R = Result<Amf3Document>;
-    Amf3Document doc;
+bool Amf3Reader::decodeInto(Amf3Document &doc, QByteArray data, bool whole,
+                            const DecodeLimits &limits, QString &error) {
+    doc = Amf3Document();
     doc.m_owned = std::move(data);
     Amf3Reader reader(doc, doc.m_owned, limits);
     quint32 root;
-    if (!reader.read(root))
-        return R::failure(reader.error());
-    if (whole && !reader.atEnd())
-        return R::failure(QStringLiteral("amf3: %1 bytes after the value at offset %2")
-                              .arg(doc.m_owned.size() - reader.position())
-                              .arg(reader.position()));
-    return doc;
+    if (!reader.read(root)) {
+        error = reader.error();
+        return false;
+    }
+    if (whole && !reader.atEnd()) {
+        error = QStringLiteral("amf3: %1 bytes after the value at offset %2")
+                    .arg(doc.m_owned.size() - reader.position())
+                    .arg(reader.position());
+        return false;
+    }
+    return true;
+}
+
+Result<Amf3Document> Amf3Reader::decodeDocument(QByteArray data, bool whole,
+                                                const DecodeLimits &limits) {
+    Result<Amf3Document> result{Amf3Document()};
+    QString error;
+    if (!decodeInto(*result, std::move(data), whole, limits, error))
+        return Result<Amf3Document>::failure(error);
+    return result;
 }
 
 } // namespace protocol

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -46,6 +47,10 @@ public:
     // One value filling data (whole) or at its start, into a document that keeps data.
     static Result<Amf3Document> decodeDocument(QByteArray data, bool whole,
                                                const DecodeLimits &limits);
+    // The same into doc (which is cleared first), for callers that hold the document already;
+    // false with error set on failure.
+    static bool decodeInto(Amf3Document &doc, QByteArray data, bool whole,
+                           const DecodeLimits &limits, QString &error);
 
 private:
     using Node = Amf3Document::Node;
@@ -86,7 +91,7 @@ private:
     bool readVector(quint8 marker, quint32 &node, qsizetype &weight, int depth);
     bool readDictionary(quint32 &node, qsizetype &weight, int depth);
     // Moves the members gathered since start into the document; returns the first index.
-    quint32 takeMembers(std::size_t start);
+    quint32 takeMembers(qsizetype start);
     void closeContainer(quint32 node, std::size_t slot, qsizetype weight);
 
     Amf3Document &m_doc;
@@ -95,15 +100,14 @@ private:
     int m_baseDepth = 0;
     qsizetype m_lastWeight = 0;
     int m_lastHeight = 0;
-    struct StringRef {
-        quint32 id;
-        quint32 length; // beside the id: one load on the hot path
-    };
-    std::vector<StringRef> m_stringRefs; // by string reference index
+    // Texts enter the document in the order of the string reference table, so reference i is
+    // string m_stringBase + i (the base moves on when the tables are reset).
+    quint32 m_stringBase = 0;
     ReferenceTable<quint32> m_objects; // object reference index -> node
     std::vector<Trait> m_traits;
     std::vector<quint32> m_traitMembers; // string ids of the sealed member names
-    std::vector<Member> m_pending;       // members of the containers being read, innermost last
+    // Members of the containers being read, innermost last; inline for small values.
+    QVarLengthArray<Member, 32> m_pending;
     Amf3VariantBuilder m_keys;           // dictionary keys, whose text counts towards the size
 };
 

@@ -43,8 +43,8 @@ QString Amf3VariantBuilder::keyText(const QVariant &key) {
 QString Amf3VariantBuilder::string(quint32 id) {
     if (id == Amf3Document::kEmptyString)
         return {};
-    if (id >= m_strings.size())
-        m_strings.resize(m_doc.stringCount());
+    if (id >= quint32(m_strings.size()))
+        m_strings.resize(qsizetype(m_doc.stringCount()));
     QString &s = m_strings[id];
     if (s.isNull())
         s = QString::fromUtf8(m_doc.utf8(id));

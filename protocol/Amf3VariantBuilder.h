@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <vector>
@@ -29,7 +30,7 @@ private:
     QVariant buildMap(const Amf3Document::Node &n);
 
     const Amf3Document &m_doc;
-    std::vector<QString> m_strings;   // by string id, filled on first use
+    QVarLengthArray<QString, 16> m_strings; // by string id, filled on first use
     QHash<quint32, QVariant> m_shared; // nodes that references name
 };
 

@@ -119,7 +119,7 @@ Result<AmfPacket> decodeAmfPacket(QByteArrayView data, const DecodeLimits &limit
         return R::failure(r.in.error());
     for (quint16 i = 0; i < headerCount; ++i) {
         AmfHeader h;
-        quint8 must;
+        quint8 must = 0;
         if (!r.name(h.name) || !r.in.u8(must) || !r.value(h.value))
             return R::failure(r.in.error());
         h.mustUnderstand = must != 0;

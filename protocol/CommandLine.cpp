@@ -1,7 +1,14 @@
 #include "protocol/CommandLine.h"
 
 #include "protocol/Amf3.h"
+#include "protocol/Amf3Reader.h"
+#include "protocol/Base64.h"
+#include "protocol/Inflater.h"
 #include "protocol/Zlib.h"
+
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace protocol {
 
@@ -11,24 +18,74 @@ QByteArray packList(const QVariantList &list) {
     return zlib::compress(amf3::encode(list)).toBase64();
 }
 
-Result<QVariantList> unpackList(QByteArrayView field, const char *name,
+QString fieldError(const char *name, const QString &what) {
+    return QStringLiteral("command line: %1 field%2").arg(QLatin1String(name), what);
+}
+
+// Base64 and zlib of one field: into the inflater's buffer (a view), or as bytes of its own.
+template <typename Bytes>
+Result<Bytes> unpackField(Inflater &inflater, QByteArrayView field, const char *name) {
+    using R = Result<Bytes>;
+    QVarLengthArray<char, 512> compressed;
+    if (!base64::decode(field, compressed))
+        return R::failure(fieldError(name, QStringLiteral(" is not Base64")));
+    const QByteArrayView blob(compressed.data(), compressed.size());
+    auto inflated = [&] {
+        if constexpr (std::is_same_v<Bytes, QByteArrayView>)
+            return inflater.inflateView(blob, kMaxInflatedBytes);
+        else
+            return inflater.inflate(blob, kMaxInflatedBytes);
+    }();
+    if (!inflated)
+        return R::failure(fieldError(name, QStringLiteral(": ") + inflated.error()));
+    return inflated;
+}
+
+Result<QVariantList> unpackList(Inflater &inflater, QByteArrayView field, const char *name,
                                 const DecodeLimits &limits) {
     using R = Result<QVariantList>;
-    const auto where = QString::fromLatin1(name);
-    const auto base64 = QByteArray::fromBase64Encoding(field.toByteArray(),
-                                                       QByteArray::AbortOnBase64DecodingErrors);
-    if (!base64)
-        return R::failure(QStringLiteral("command line: %1 field is not Base64").arg(where));
-    auto inflated = zlib::inflate(*base64, kMaxInflatedBytes);
+    const auto inflated = unpackField<QByteArrayView>(inflater, field, name);
     if (!inflated)
-        return R::failure(
-            QStringLiteral("command line: %1 field: %2").arg(where, inflated.error()));
+        return R::failure(inflated.error());
     auto value = amf3::decode(*inflated, limits);
     if (!value)
-        return R::failure(QStringLiteral("command line: %1 field: %2").arg(where, value.error()));
+        return R::failure(fieldError(name, QStringLiteral(": ") + value.error()));
     if (value->typeId() != QMetaType::QVariantList)
-        return R::failure(QStringLiteral("command line: %1 field is not an AMF3 list").arg(where));
+        return R::failure(fieldError(name, QStringLiteral(" is not an AMF3 list")));
     return value->toList();
+}
+
+// Into a document the line's result holds already: a document is large to move.
+Result<bool> unpackDocument(Inflater &inflater, QByteArrayView field, const char *name,
+                            const DecodeLimits &limits, Amf3Document &doc) {
+    using R = Result<bool>;
+    auto inflated = unpackField<QByteArray>(inflater, field, name);
+    if (!inflated)
+        return R::failure(inflated.error());
+    QString error;
+    if (!Amf3Reader::decodeInto(doc, std::move(inflated).value(), true, limits, error))
+        return R::failure(fieldError(name, QStringLiteral(": ") + error));
+    if (!doc.root().isList())
+        return R::failure(fieldError(name, QStringLiteral(" is not an AMF3 list")));
+    return true;
+}
+
+// The prefix and the two fields of a line, or the error.
+Result<std::pair<QByteArrayView, QByteArrayView>> splitLine(QByteArrayView line) {
+    using R = Result<std::pair<QByteArrayView, QByteArrayView>>;
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const QByteArrayView prefix(kCommandLinePrefix);
+    if (!line.startsWith(prefix) || line.size() <= prefix.size() || line[prefix.size()] != ' ')
+        return R::failure(QStringLiteral("command line: does not start with \"%1 \"")
+                              .arg(QLatin1String(kCommandLinePrefix)));
+    const QByteArrayView rest = line.sliced(prefix.size() + 1);
+    const qsizetype space = rest.indexOf(' ');
+    if (space < 0)
+        return R::failure(QStringLiteral("command line: no space between the two fields"));
+    return std::pair{rest.first(space), rest.sliced(space + 1)};
 }
 
 } // namespace
@@ -45,25 +102,35 @@ QByteArray encodeCommandLine(const QVariantList &headers, const QVariantList &pa
 
 Result<CommandLine> decodeCommandLine(QByteArrayView line, const DecodeLimits &limits) {
     using R = Result<CommandLine>;
-    if (line.endsWith('\n'))
-        line.chop(1);
-    if (line.endsWith('\r'))
-        line.chop(1);
-    const QByteArrayView prefix(kCommandLinePrefix);
-    if (!line.startsWith(prefix) || line.size() <= prefix.size() || line[prefix.size()] != ' ')
-        return R::failure(QStringLiteral("command line: does not start with \"%1 \"")
-                              .arg(QLatin1String(kCommandLinePrefix)));
-    const QByteArrayView rest = line.sliced(prefix.size() + 1);
-    const qsizetype space = rest.indexOf(' ');
-    if (space < 0)
-        return R::failure(QStringLiteral("command line: no space between the two fields"));
-    auto headers = unpackList(rest.first(space), "header", limits);
+    const auto fields = splitLine(line);
+    if (!fields)
+        return R::failure(fields.error());
+    Inflater inflater; // one zlib state for both fields
+    auto headers = unpackList(inflater, fields->first, "header", limits);
     if (!headers)
         return R::failure(headers.error());
-    auto params = unpackList(rest.sliced(space + 1), "parameter", limits);
+    auto params = unpackList(inflater, fields->second, "parameter", limits);
     if (!params)
         return R::failure(params.error());
     return CommandLine{std::move(headers).value(), std::move(params).value()};
+}
+
+Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line,
+                                                        const DecodeLimits &limits) {
+    using R = Result<CommandLineDocuments>;
+    const auto fields = splitLine(line);
+    if (!fields)
+        return R::failure(fields.error());
+    Inflater inflater;
+    R result{CommandLineDocuments()};
+    for (const auto &[field, name, doc] :
+         {std::tuple{fields->first, "header", &result->headers},
+          std::tuple{fields->second, "parameter", &result->params}}) {
+        const auto unpacked = unpackDocument(inflater, field, name, limits, *doc);
+        if (!unpacked)
+            return R::failure(unpacked.error());
+    }
+    return result;
 }
 
 } // namespace protocol

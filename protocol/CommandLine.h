@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/Amf3Document.h"
 #include "protocol/Limits.h"
 #include "protocol/Result.h"
 
@@ -28,5 +29,14 @@ QByteArray encodeCommandLine(const QVariantList &headers, const QVariantList &pa
 // beyond kMaxInflatedBytes, AMF3 that is bad or followed by trailing bytes, or a field that
 // is not an AMF3 array with only a dense part.
 Result<CommandLine> decodeCommandLine(QByteArrayView line, const DecodeLimits &limits = {});
+
+// The flat form of both lists, read in place (Amf3Value) without building QVariants: same
+// checks and errors as decodeCommandLine.
+struct CommandLineDocuments {
+    Amf3Document headers;
+    Amf3Document params;
+};
+Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line,
+                                                        const DecodeLimits &limits = {});
 
 } // namespace protocol

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ public:
     bool open(int depth, WireReader &in, std::size_t &slot) {
         if (depth > m_maxDepth)
             return in.fail(QStringLiteral("nesting deeper than %1").arg(m_maxDepth));
-        slot = m_entries.size();
+        slot = std::size_t(m_entries.size());
         m_entries.push_back({{}, 0, 0, depth, m_deepest, false});
         m_deepest = depth;
         return true;
@@ -109,7 +110,7 @@ public:
     }
     // The value of entry index placed at depth; fills value and weight, or fails on the reader.
     bool get(quint32 index, int depth, WireReader &in, Value &value, qsizetype &weight) {
-        if (index >= m_entries.size())
+        if (index >= quint32(m_entries.size()))
             return in.fail(QStringLiteral("reference %1 beyond a table of %2")
                                .arg(index)
                                .arg(m_entries.size()));
@@ -133,9 +134,8 @@ public:
     // Deepest container level reached since resetDeepest.
     int deepest() const { return m_deepest; }
     void resetDeepest() { m_deepest = 0; }
-    std::size_t size() const { return m_entries.size(); }
+    std::size_t size() const { return std::size_t(m_entries.size()); }
     void clear() { m_entries.clear(); }
-    void reserve(std::size_t n) { m_entries.reserve(n); }
 
 private:
     struct Entry {
@@ -148,7 +148,7 @@ private:
     };
     int m_maxDepth;
     int m_deepest = 0;
-    std::vector<Entry> m_entries;
+    QVarLengthArray<Entry, 8> m_entries;
 };
 
 // Size estimate of an expanded value (see DecodeLimits::maxExpandedBytes): a node costs this

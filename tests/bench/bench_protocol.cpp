@@ -136,6 +136,16 @@ void BM_CommandLineDecodeMessage(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * line.size());
 }
 
+// The same into the flat form, which a handler reads in place.
+void BM_CommandLineDecodeDocumentsMessage(benchmark::State &state) {
+    const QByteArray line = protocol::encodeCommandLine({}, messageParams());
+    for (auto _ : state) {
+        auto command = protocol::decodeCommandLineDocuments(line);
+        benchmark::DoNotOptimize(command);
+    }
+    state.SetBytesProcessed(state.iterations() * line.size());
+}
+
 // zlib alone on the same line: its two fields, already out of Base64, inflated with
 // uncompress() into a buffer that is there already.
 void BM_ZlibInflateCommandLine(benchmark::State &state) {
@@ -179,6 +189,7 @@ BENCHMARK(BM_Amf3EncodeOfflineList);
 BENCHMARK(BM_FrameReaderOfflineList);
 BENCHMARK(BM_CommandLineEncodeMessage);
 BENCHMARK(BM_CommandLineDecodeMessage);
+BENCHMARK(BM_CommandLineDecodeDocumentsMessage);
 BENCHMARK(BM_ZlibInflateCommandLine);
 
 int main(int argc, char **argv) {
