@@ -39,7 +39,7 @@ Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool unknownMarker(WireReader &in, quint8 ma
 
 Amf3Reader::Amf3Reader(Amf3Document &doc, QByteArrayView data, DecodeLimits limits)
     : m_doc(doc), m_in(data, "amf3", limits.maxExpandedBytes), m_limits(limits),
-      m_objects(limits.maxDepth), m_keys(doc) {
+      m_objects(limits.maxDepth), m_keys(doc, Amf3VariantBuilder::KeepAll) {
     m_doc.m_data = data;
     // Room for what typical traffic makes of data (about a node and a member per 8 bytes, a
     // new text per 16), so that large values do not grow step by step; small ones fit in the
@@ -419,8 +419,7 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
         // larger than the key; dictionaries keyed by such texts would double at each level.
         if (isContainer(m_doc.m_nodes[key].kind) && keyWeight > kMaxComplexKeyWeight)
             return m_in.fail(QStringLiteral("dictionary key of %1 bytes").arg(keyWeight));
-        const QString text = Amf3VariantBuilder::keyText(m_keys.build(key));
-        if (!m_in.grow(weight, text.size()))
+        if (!m_in.grow(weight, keyTextSize(key)))
             return false;
         m_pending.push_back({key, value});
     }
@@ -448,6 +447,27 @@ bool Amf3Reader::decodeInto(Amf3Document &doc, QByteArray data, bool whole,
         return false;
     }
     return true;
+}
+
+qsizetype Amf3Reader::keyTextSize(quint32 key) {
+    const Node &n = m_doc.m_nodes[key];
+    switch (n.kind) {
+    case amf3::String:
+        return n.first == Amf3Document::kEmptyString ? 0 : m_doc.m_strings[n.first].length;
+    case amf3::Integer: {
+        qsizetype digits = n.integer < 0 ? 2 : 1;
+        for (qint64 v = qAbs(qint64(n.integer)); v >= 10; v /= 10)
+            ++digits;
+        return digits;
+    }
+    case amf3::True:
+        return 4;
+    case amf3::False:
+        return 5;
+    default:
+        // Doubles, dates, byte arrays and containers: their text as the QVariant form makes it.
+        return m_keys.keyTextOf(key).size();
+    }
 }
 
 Result<Amf3Document> Amf3Reader::decodeDocument(QByteArray data, bool whole,

@@ -93,6 +93,8 @@ private:
     // Moves the members gathered since start into the document; returns the first index.
     quint32 takeMembers(qsizetype start);
     void closeContainer(quint32 node, std::size_t slot, qsizetype weight);
+    // Length of a dictionary key's text, which counts towards the expanded size.
+    qsizetype keyTextSize(quint32 key);
 
     Amf3Document &m_doc;
     WireReader m_in;

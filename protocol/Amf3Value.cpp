@@ -91,33 +91,40 @@ QDateTime Amf3Value::toDateTime() const {
 
 qsizetype Amf3Value::size() const {
     const quint8 k = kind();
-    if (k == amf3::Array || k == amf3::Object || k == amf3::Dictionary ||
-        (k >= amf3::VectorInt && k <= amf3::VectorObject))
+    if (k == amf3::Array || (k >= amf3::VectorInt && k <= amf3::VectorObject))
         return m_doc->node(m_node).count;
     return 0;
 }
 
 Amf3Value Amf3Value::at(qsizetype i) const {
-    if (i < 0 || i >= size())
+    const quint8 k = kind();
+    if (i < 0 || i >= size() || (k != amf3::Array && k != amf3::VectorObject))
         return {};
     const Amf3Document::Node &n = m_doc->node(m_node);
-    if (n.kind == amf3::VectorInt || n.kind == amf3::VectorUint || n.kind == amf3::VectorDouble)
-        return {}; // numeric items have no nodes: read them through toVariant()
-    const quint32 offset = n.kind == amf3::Array ? n.extra : 0;
-    return {m_doc, m_doc->member(n.first + offset + quint32(i)).value};
+    const quint32 named = k == amf3::Array ? n.extra : 0; // the associative part comes first
+    return {m_doc, m_doc->member(n.first + named + quint32(i)).value};
+}
+
+qsizetype Amf3Value::memberCount() const {
+    const quint8 k = kind();
+    if (k == amf3::Object || k == amf3::Dictionary)
+        return m_doc->node(m_node).count;
+    return k == amf3::Array ? m_doc->node(m_node).extra : 0;
+}
+
+Amf3Value Amf3Value::memberAt(qsizetype i) const {
+    if (i < 0 || i >= memberCount())
+        return {};
+    return {m_doc, m_doc->member(m_doc->node(m_node).first + quint32(i)).value};
 }
 
 QString Amf3Value::keyAt(qsizetype i) const {
-    const quint8 k = kind();
-    const Amf3Document::Node *n = m_doc ? &m_doc->node(m_node) : nullptr;
-    if (k == amf3::Object && i >= 0 && i < n->count)
-        return QString::fromUtf8(m_doc->utf8(m_doc->member(n->first + quint32(i)).key));
-    if (k == amf3::Array && i >= 0 && i < n->extra)
-        return QString::fromUtf8(m_doc->utf8(m_doc->member(n->first + quint32(i)).key));
-    if (k == amf3::Dictionary && i >= 0 && i < n->count)
-        return Amf3VariantBuilder::keyText(
-            Amf3Value(m_doc, m_doc->member(n->first + quint32(i)).key).toVariant());
-    return {};
+    if (i < 0 || i >= memberCount())
+        return {};
+    const Amf3Document::Member &m = m_doc->member(m_doc->node(m_node).first + quint32(i));
+    if (kind() == amf3::Dictionary)
+        return Amf3VariantBuilder::keyText(Amf3Value(m_doc, m.key).toVariant());
+    return QString::fromUtf8(m_doc->utf8(m.key));
 }
 
 Amf3Value Amf3Value::value(QByteArrayView utf8Key) const {

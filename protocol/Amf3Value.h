@@ -42,13 +42,17 @@ public:
     QByteArray toByteArray() const;
     QDateTime toDateTime() const;
 
-    // Dense items of an array or vector, members of an object or dictionary.
+    // Items: the dense part of an array, Vector.<Object>, and the count of numeric vectors
+    // (their items have no values of their own: read them through toVariant()).
     qsizetype size() const;
-    // Item i of an array or vector; for maps the value of member i.
-    Amf3Value at(qsizetype i) const;
-    // Member i's name (objects and named members of arrays; dictionaries give the key text).
+    Amf3Value at(qsizetype i) const; // invalid beyond size() and for numeric vectors
+    // Named members: of an object, of an array's associative part, and dictionary entries
+    // (whose key text is what the QVariantMap form uses).
+    qsizetype memberCount() const;
     QString keyAt(qsizetype i) const;
-    // The named member (the last one, when a writer repeated a name); invalid when absent.
+    Amf3Value memberAt(qsizetype i) const;
+    // The named member of an object or array (the last one, when a writer repeated a name);
+    // invalid when absent.
     Amf3Value value(QByteArrayView utf8Key) const;
     Amf3Value operator[](const char *utf8Key) const { return value(QByteArrayView(utf8Key)); }
 

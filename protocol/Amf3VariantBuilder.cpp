@@ -51,9 +51,19 @@ QString Amf3VariantBuilder::string(quint32 id) {
     return s;
 }
 
+QString Amf3VariantBuilder::keyTextOf(quint32 node) {
+    const auto it = m_keyTexts.constFind(node);
+    if (it != m_keyTexts.cend())
+        return *it;
+    QString text = keyText(build(node));
+    m_keyTexts.insert(node, text);
+    return text;
+}
+
 QVariant Amf3VariantBuilder::build(quint32 node) {
     const Amf3Document::Node &n = m_doc.node(node);
-    if (!n.shared)
+    const bool container = n.kind >= amf3::Array && n.kind != amf3::Xml && n.kind != amf3::ByteArray;
+    if (!n.shared && !(m_keep == KeepAll && container))
         return buildNode(n);
     const auto it = m_shared.constFind(node);
     if (it != m_shared.cend())
@@ -70,7 +80,7 @@ QVariant Amf3VariantBuilder::buildMap(const Amf3Document::Node &n) {
     for (quint32 i = 0; i < named; ++i) {
         const Amf3Document::Member &m = m_doc.member(n.first + i);
         if (n.kind == amf3::Dictionary) {
-            map.insert_or_assign(keyText(build(m.key)), build(m.value));
+            map.insert_or_assign(keyTextOf(m.key), build(m.value));
             continue;
         }
         // Writers mostly send keys in order, so the end is the place, at one comparison.

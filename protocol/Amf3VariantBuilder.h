@@ -17,10 +17,16 @@ namespace protocol {
 // read, so building cannot fail.
 class Amf3VariantBuilder {
 public:
-    explicit Amf3VariantBuilder(const Amf3Document &doc) : m_doc(doc) {}
+    // KeepAll keeps every container built, not only those that references name: dictionary
+    // keys nested in keys are then converted once, not once per level.
+    enum Keep { KeepShared, KeepAll };
+    explicit Amf3VariantBuilder(const Amf3Document &doc, Keep keep = KeepShared)
+        : m_doc(doc), m_keep(keep) {}
 
     QVariant build(quint32 node);
     QString string(quint32 id);
+    // keyText of a node; each node's text is made once (a key may be referred to many times).
+    QString keyTextOf(quint32 node);
 
     // Dictionary keys as text: strings as is, numbers in decimal, other keys as compact JSON.
     static QString keyText(const QVariant &key);
@@ -30,8 +36,10 @@ private:
     QVariant buildMap(const Amf3Document::Node &n);
 
     const Amf3Document &m_doc;
+    Keep m_keep;
     QVarLengthArray<QString, 16> m_strings; // by string id, filled on first use
     QHash<quint32, QVariant> m_shared; // nodes that references name
+    QHash<quint32, QString> m_keyTexts;
 };
 
 } // namespace protocol

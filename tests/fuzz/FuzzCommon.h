@@ -2,11 +2,15 @@
 
 #include "protocol/Amf3.h"
 
+#include <QHash>
+
 #include <cstdio>
 #include <cstdlib>
 
-// Fuzz runs re-encode what decodes, so they keep expanded values small.
-inline constexpr protocol::DecodeLimits kFuzzLimits{protocol::kMaxDepth, 1 << 20};
+// Fuzz runs build, re-encode and decode again every value a reference stands for, which costs
+// a few heap blocks per node under the address sanitizer. A small cap keeps each run short;
+// the cap's own checks are reached all the more, and larger values take the same paths.
+inline constexpr protocol::DecodeLimits kFuzzLimits{protocol::kMaxDepth, 8 * 1024};
 
 // A property of the codec broke: stop with a finding.
 #define FUZZ_CHECK(cond)                                                                           \
@@ -17,6 +21,22 @@ inline constexpr protocol::DecodeLimits kFuzzLimits{protocol::kMaxDepth, 1 << 20
         }                                                                                          \
     } while (0)
 
+// Every run puts the bytes through the decoders; building and re-encoding the QVariant form
+// (a few heap blocks per node, each costing the address sanitizer far more than the parse) is
+// checked on one input in kDeepEvery, chosen by the bytes so that a finding reproduces.
+inline constexpr unsigned kDeepEvery = 8;
+inline bool deepCheck(const uint8_t *data, size_t size) {
+    quint32 h = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ data[i]) * 16777619u;
+    return h % kDeepEvery == 0;
+}
+
+// The fuzzer's bytes without a copy.
+inline QByteArray fuzzBytes(const uint8_t *data, size_t size) {
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+}
+
 // Whatever decodes must encode, and the encoding must decode again to the same bytes. The
 // second decode has the normal limits: dictionary keys written out as JSON text may weigh
 // more than the values they came from.
@@ -25,4 +45,40 @@ inline void checkReencodes(const QVariant &value) {
     const auto again = protocol::amf3::decode(once);
     FUZZ_CHECK(again.ok());
     FUZZ_CHECK(protocol::amf3::encode(*again) == once);
+}
+
+// Reads a decoded document through every accessor of Amf3Value, as a handler would, and checks
+// them against the QVariant form. References make the document a graph: budget counts visits.
+inline void walkValue(const protocol::Amf3Value &v, const QVariant &expected, int &budget) {
+    if (--budget < 0)
+        return;
+    FUZZ_CHECK(v.isValid());
+    FUZZ_CHECK(v.isMap() == (expected.typeId() == QMetaType::QVariantMap));
+    FUZZ_CHECK(v.isList() == (expected.typeId() == QMetaType::QVariantList));
+    FUZZ_CHECK(v.isUndefined() == protocol::amf3::isUndefined(expected));
+    FUZZ_CHECK(v.isNull() == protocol::amf3::isNull(expected));
+    if (v.isString())
+        FUZZ_CHECK(v.toString() == expected.toString());
+    if (v.kind() == protocol::amf3::Integer)
+        FUZZ_CHECK(v.toInt() == expected.toInt());
+    (void)v.toDouble();
+    (void)v.toByteArray();
+    (void)v.toDateTime();
+    const QVariantMap map = v.isMap() ? expected.toMap() : QVariantMap();
+    QHash<QString, qsizetype> last; // the map keeps the last member of a name
+    for (qsizetype i = 0; i < v.memberCount(); ++i) {
+        const QString key = v.keyAt(i);
+        FUZZ_CHECK(map.contains(key));
+        last.insert(key, i);
+        (void)v.value(QByteArrayView(key.toUtf8()));
+    }
+    if (v.kind() == protocol::amf3::Object) {
+        for (auto it = last.cbegin(); it != last.cend() && budget > 0; ++it)
+            walkValue(v.memberAt(*it), map.value(it.key()), budget);
+    }
+    if (v.kind() == protocol::amf3::Array || v.kind() == protocol::amf3::VectorObject) {
+        const QVariantList list = v.isList() ? expected.toList() : QVariantList();
+        for (qsizetype i = 0; i < v.size() && budget > 0; ++i)
+            walkValue(v.at(i), v.isList() ? list[i] : map.value(QString::number(i)), budget);
+    }
 }

@@ -5,14 +5,15 @@
 #include "protocol/AmfPacket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray bytes = fuzzBytes(data, size);
+    const bool deep = deepCheck(data, size);
     const auto value = protocol::amf0::decode(bytes, kFuzzLimits);
-    if (value.ok()) {
+    if (value.ok() && deep) {
         const auto again = protocol::amf0::decode(protocol::amf0::encode(*value));
         FUZZ_CHECK(again.ok());
     }
     const auto packet = protocol::decodeAmfPacket(bytes, kFuzzLimits);
-    if (packet.ok()) {
+    if (packet.ok() && deep) {
         const QByteArray encoded = protocol::encodeAmfPacket(*packet);
         const auto again = protocol::decodeAmfPacket(encoded);
         FUZZ_CHECK(again.ok());

@@ -1,13 +1,25 @@
-// AMF3 decoding of hostile bytes: no crash, no hang, bounded memory; what decodes re-encodes.
+// AMF3 decoding of hostile bytes: no crash, no hang, bounded memory; the flat document and the
+// QVariant form agree; what decodes re-encodes.
 #include "FuzzCommon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const auto whole = protocol::amf3::decode(bytes, kFuzzLimits);
-    const auto prefix = protocol::amf3::decodePrefix(bytes, kFuzzLimits);
-    FUZZ_CHECK(whole.ok() == (prefix.ok() && prefix->consumed == bytes.size()));
+    const QByteArray bytes = fuzzBytes(data, size);
+    const auto whole = protocol::amf3::decodeDocument(bytes, kFuzzLimits);
+    const auto prefix = protocol::amf3::decodeDocumentPrefix(bytes, kFuzzLimits);
+    FUZZ_CHECK(whole.ok() == (prefix.ok() && prefix->consumed() == bytes.size()));
     FUZZ_CHECK(whole.ok() || !whole.error().isEmpty());
-    if (prefix.ok())
-        checkReencodes(prefix->value);
+    if (!deepCheck(data, size))
+        return 0;
+    // The QVariant decoder reads the same way and fails the same way.
+    const auto variant = protocol::amf3::decodePrefix(bytes, kFuzzLimits);
+    FUZZ_CHECK(variant.ok() == prefix.ok());
+    if (!prefix.ok()) {
+        FUZZ_CHECK(variant.error() == prefix.error());
+        return 0;
+    }
+    FUZZ_CHECK(variant->consumed == prefix->consumed());
+    int budget = 2000;
+    walkValue(prefix->root(), variant->value, budget);
+    checkReencodes(variant->value);
     return 0;
 }

@@ -5,12 +5,18 @@
 #include "protocol/FrameReader.h"
 
 namespace {
-QByteArray describe(const QList<protocol::FrameReader::Event> &events) {
-    QByteArray out;
+// The events in order; with values (re-encoded) on deep runs, otherwise their types and the
+// errors, whose offsets tell where each body began and ended.
+QString describe(const QList<protocol::FrameReader::Event> &events, bool values) {
+    QString out;
     for (const auto &e : events) {
-        out += e.kind == protocol::FrameReader::Event::Received ? "R" : (e.fatal ? "F" : "E");
-        if (e.kind == protocol::FrameReader::Event::Received)
-            out += protocol::amf3::encode(e.value);
+        out += e.kind == protocol::FrameReader::Event::Received ? u'R' : (e.fatal ? u'F' : u'E');
+        if (e.kind != protocol::FrameReader::Event::Received)
+            out += e.error;
+        else if (values)
+            out += QString::fromLatin1(protocol::amf3::encode(e.value).toHex());
+        else
+            out += QString::number(e.value.typeId());
     }
     return out;
 }
@@ -25,13 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     // Small frame cap so that bodies get complete within fuzz inputs.
     protocol::FrameReader whole(4096, kFuzzLimits);
-    const QByteArray expected = describe(whole.feed(stream));
+    const bool deep = deepCheck(data, size);
+    const QString expected = describe(whole.feed(stream), deep);
 
     protocol::FrameReader cut(4096, kFuzzLimits);
     QList<protocol::FrameReader::Event> events = cut.feed(stream.first(first));
     for (qsizetype pos = first; pos < stream.size(); pos += step)
         events += cut.feed(stream.sliced(pos, qMin(step, stream.size() - pos)));
-    FUZZ_CHECK(describe(events) == expected);
+    FUZZ_CHECK(describe(events, deep) == expected);
     FUZZ_CHECK(cut.failed() == whole.failed());
     FUZZ_CHECK(cut.bufferedBytes() == whole.bufferedBytes());
     return 0;
