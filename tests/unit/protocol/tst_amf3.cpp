@@ -33,6 +33,8 @@ private slots:
     void prefixIgnoresTrailingBytes();
     void chatRecordRoundTripAndJson();
     void tablesCarryAcrossValues();
+    void documentReadsInPlace();
+    void byteOrderMarkIsAText();
 };
 
 void TestAmf3::encodeVectors_data() {
@@ -147,6 +149,11 @@ void TestAmf3::decodeTypes() {
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
     QCOMPARE(decoded->typeId(), expected.typeId());
     QCOMPARE(*decoded, expected);
+    // The flat form holds the same value.
+    const auto doc = amf3::decodeDocument(bytes);
+    QVERIFY2(doc.ok(), qPrintable(doc.error()));
+    QCOMPARE(doc->toVariant(), expected);
+    QCOMPARE(doc->consumed(), bytes.size());
 }
 
 void TestAmf3::decodeKeepsIntegerAndDoubleApart() {
@@ -198,6 +205,7 @@ void TestAmf3::badInput() {
     QVERIFY(!decoded.ok());
     QVERIFY2(decoded.error().contains(error), qPrintable(decoded.error()));
     QVERIFY(decoded.error().startsWith("amf3: "));
+    QCOMPARE(amf3::decodeDocument(bytes).error(), decoded.error());
 }
 
 void TestAmf3::nestingLimit() {
@@ -321,6 +329,50 @@ void TestAmf3::tablesCarryAcrossValues() {
     QCOMPARE(*decoder.read(), QVariant("same"));
     QCOMPARE(*decoder.read(), QVariant("same"));
     QVERIFY(decoder.atEnd());
+}
+
+void TestAmf3::documentReadsInPlace() {
+    const QVariantMap record{{"Type", 1},
+                             {"Content", QStringLiteral("放学了")},
+                             {"SenderCode", "t01"},
+                             {"SendTime", 1.5},
+                             {"Body", QVariantList{QStringLiteral("t01"), true}}};
+    QByteArray bytes = amf3::encode(QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", record}});
+    const auto doc = amf3::decodeDocument(bytes);
+    bytes.fill('\0'); // the document keeps its own bytes: detached from the caller's
+    QVERIFY(doc.ok());
+    const Amf3Value root = doc->root();
+    QVERIFY(root.isMap());
+    QCOMPARE(root.memberCount(), 2);
+    QCOMPARE(root["CommandName"].toString(), QStringLiteral("COMMAND_MESSAGE"));
+    const Amf3Value body = root["Body"];
+    QCOMPARE(body["Content"].toString(), QStringLiteral("放学了"));
+    QCOMPARE(body["Type"].toInt(), 1);
+    QCOMPARE(body["SendTime"].toDouble(), 1.5);
+    QCOMPARE(body["SendTime"].toInt(), 1);
+    QCOMPARE(body.value("Body").size(), 2);
+    QVERIFY(body.value("Body").at(1).toBool());
+    // The second "t01" is a reference: the same bytes, not a copy.
+    QCOMPARE(body.value("Body").at(0).utf8().data(), body["SenderCode"].utf8().data());
+    QCOMPARE(body.toVariant(), QVariant(record));
+    // Absent members and other types give empty answers.
+    QVERIFY(!body["Missing"].isValid());
+    QVERIFY(body["Missing"].toString().isNull());
+    QCOMPARE(body["Content"].toInt(), 0);
+    QCOMPARE(body["Content"].size(), 0);
+    QVERIFY(!body.value("Body").at(2).isValid());
+    QVERIFY(body.keyAt(99).isNull());
+}
+
+void TestAmf3::byteOrderMarkIsAText() {
+    // A text of only U+FEFF is not empty on the wire: it enters the reference table and does
+    // not end a member list, although Qt drops a leading byte order mark from the QString.
+    const auto list = amf3::decode(hex("09 05 01 06 07 ef bb bf 06 00"));
+    QVERIFY2(list.ok(), qPrintable(list.error()));
+    QCOMPARE(list->toList().size(), 2);
+    const auto object = amf3::decode(hex("0a 0b 01 07 ef bb bf 04 01 03 61 04 02 01"));
+    QVERIFY2(object.ok(), qPrintable(object.error()));
+    QCOMPARE(object->toMap(), (QVariantMap{{"", 1}, {"a", 2}}));
 }
 
 QTEST_GUILESS_MAIN(TestAmf3)

@@ -3,7 +3,9 @@
 
 #include "protocol/Amf3.h"
 #include "protocol/CommandLine.h"
+#include "protocol/Base64.h"
 #include "protocol/CommandLineReader.h"
+#include "protocol/Inflater.h"
 #include "protocol/Zlib.h"
 
 #include <QtTest>
@@ -31,6 +33,8 @@ private slots:
     void readerCutsLines();
     void readerStopsOnEndlessLine();
     void inflateLimits();
+    void base64AsQtReadsIt_data();
+    void base64AsQtReadsIt();
 };
 
 void TestCommandLine::emptyListsLayout() {
@@ -60,6 +64,10 @@ void TestCommandLine::roundTrip() {
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
     QCOMPARE(decoded->params, params);
     QCOMPARE(decoded->headers, headers);
+    const auto flat = decodeCommandLineDocuments(encodeCommandLine(headers, params));
+    QVERIFY2(flat.ok(), qPrintable(flat.error()));
+    QCOMPARE(flat->params.toVariant(), QVariant(params));
+    QCOMPARE(flat->headers.toVariant(), QVariant(headers));
     // Without its line end, or with a bare LF, too.
     QVERIFY(decodeCommandLine(encodeCommandLine({}, params).chopped(2)).ok());
     QVERIFY(decodeCommandLine(encodeCommandLine({}, params).chopped(2) + "\n").ok());
@@ -95,6 +103,7 @@ void TestCommandLine::badLines() {
     const auto decoded = decodeCommandLine(line);
     QVERIFY(!decoded.ok());
     QVERIFY2(decoded.error().contains(error), qPrintable(decoded.error()));
+    QCOMPARE(decodeCommandLineDocuments(line).error(), decoded.error());
 }
 
 void TestCommandLine::readerCutsLines() {
@@ -141,6 +150,31 @@ void TestCommandLine::inflateLimits() {
     QVERIFY(zlib::inflate(packed.chopped(1)).error().contains("truncated"));
     QVERIFY(!zlib::inflate({}).ok());
     QCOMPARE(*zlib::inflate(zlib::compress({})), QByteArray());
+    // One inflater for stream after stream, also after a bad one and after a large one.
+    Inflater inflater;
+    QVERIFY(!inflater.inflate(packed.chopped(1)).ok());
+    QCOMPARE(*inflater.inflateView(zlib::compress(QByteArray(100000, 'y'))), QByteArray(100000, 'y'));
+    QCOMPARE(*inflater.inflate(packed), data);
+    QCOMPARE(*inflater.inflateView(zlib::compress("ab")), QByteArrayView("ab"));
+}
+
+void TestCommandLine::base64AsQtReadsIt_data() {
+    QTest::addColumn<QByteArray>("text");
+    for (const char *t : {"", "QQ==", "QQ=", "QQ", "QUI=", "QUI", "QUJD", "Q===", "QQ==QQ==", "QQ=a",
+                          "Q", "QQ== ", "QUJ-", "QUJ_", "=", "==", "====", "QQ===", "AC==",
+                          "QUJDRA", "QUJDRA=", "QUJDRA==", "QUJDR", "Q\nQ==", "QR==", "QQ=x=",
+                          "eJzjZGQEAAAhAAw=", "\xff\xfe", "+/+/"})
+        QTest::newRow(t) << QByteArray(t);
+}
+
+void TestCommandLine::base64AsQtReadsIt() {
+    QFETCH(QByteArray, text);
+    QVarLengthArray<char, 512> ours;
+    const bool ok = base64::decode(text, ours);
+    const auto qt = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    QCOMPARE(ok, bool(qt));
+    if (ok)
+        QCOMPARE(QByteArray(ours.data(), ours.size()), qt.decoded);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
