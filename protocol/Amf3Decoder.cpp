@@ -4,7 +4,8 @@
 
 namespace protocol {
 
-Amf3Decoder::Amf3Decoder(QByteArrayView data, DecodeLimits limits) : m_reader(m_doc, data, limits) {}
+Amf3Decoder::Amf3Decoder(QByteArrayView data, DecodeLimits limits)
+    : m_reader(m_doc, data, limits) {}
 
 Result<QVariant> Amf3Decoder::read() {
     quint32 node;

@@ -30,7 +30,7 @@ public:
     struct Node {
         quint8 kind = 0;
         bool shared = false; // a reference names it: convert it once
-        quint32 count = 0; // members, dense items, numeric vector items, or bytes
+        quint32 count = 0;   // members, dense items, numeric vector items, or bytes
         // String: string id; XML and byte arrays: offset of the bytes; numeric vectors: offset
         // of the items; containers: first member.
         quint32 first = 0;
@@ -70,8 +70,8 @@ public:
 private:
     friend class Amf3Reader;
 
-    QByteArray m_owned;     // the input, when the document outlives the caller's bytes
-    QByteArrayView m_data;  // what offsets point into
+    QByteArray m_owned;    // the input, when the document outlives the caller's bytes
+    QByteArrayView m_data; // what offsets point into
     // Inline room for a small value (a chat command, a command line field) saves the heap.
     QVarLengthArray<Node, 16> m_nodes;
     QVarLengthArray<Member, 16> m_members;

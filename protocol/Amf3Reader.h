@@ -110,7 +110,7 @@ private:
     std::vector<quint32> m_traitMembers; // string ids of the sealed member names
     // Members of the containers being read, innermost last; inline for small values.
     QVarLengthArray<Member, 32> m_pending;
-    Amf3VariantBuilder m_keys;           // dictionary keys, whose text counts towards the size
+    Amf3VariantBuilder m_keys; // dictionary keys, whose text counts towards the size
 };
 
 } // namespace protocol

@@ -85,8 +85,7 @@ QByteArray Amf3Value::toByteArray() const {
 }
 
 QDateTime Amf3Value::toDateTime() const {
-    return kind() == amf3::Date ? WireReader::dateFromMs(m_doc->node(m_node).number)
-                                : QDateTime();
+    return kind() == amf3::Date ? WireReader::dateFromMs(m_doc->node(m_node).number) : QDateTime();
 }
 
 qsizetype Amf3Value::size() const {

@@ -62,7 +62,8 @@ QString Amf3VariantBuilder::keyTextOf(quint32 node) {
 
 QVariant Amf3VariantBuilder::build(quint32 node) {
     const Amf3Document::Node &n = m_doc.node(node);
-    const bool container = n.kind >= amf3::Array && n.kind != amf3::Xml && n.kind != amf3::ByteArray;
+    const bool container =
+        n.kind >= amf3::Array && n.kind != amf3::Xml && n.kind != amf3::ByteArray;
     if (!n.shared && !(m_keep == KeepAll && container))
         return buildNode(n);
     const auto it = m_shared.constFind(node);
@@ -93,7 +94,8 @@ QVariant Amf3VariantBuilder::buildMap(const Amf3Document::Node &n) {
     }
     if (n.kind == amf3::Array) {
         for (quint32 i = 0; i < n.count; ++i)
-            map.insert_or_assign(QString::number(i), build(m_doc.member(n.first + named + i).value));
+            map.insert_or_assign(QString::number(i),
+                                 build(m_doc.member(n.first + named + i).value));
     }
     return QVariantMap(std::move(map));
 }

@@ -38,7 +38,7 @@ private:
     const Amf3Document &m_doc;
     Keep m_keep;
     QVarLengthArray<QString, 16> m_strings; // by string id, filled on first use
-    QHash<quint32, QVariant> m_shared; // nodes that references name
+    QHash<quint32, QVariant> m_shared;      // nodes that references name
     QHash<quint32, QString> m_keyTexts;
 };
 

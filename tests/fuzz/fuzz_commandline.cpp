@@ -43,8 +43,8 @@ void checkLine(QByteArrayView line) {
 void checkBase64(QByteArrayView text) {
     QVarLengthArray<char, 512> ours;
     const bool ok = protocol::base64::decode(text, ours);
-    const auto qt = QByteArray::fromBase64Encoding(text.toByteArray(),
-                                                   QByteArray::AbortOnBase64DecodingErrors);
+    const auto qt =
+        QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
     FUZZ_CHECK(ok == bool(qt));
     FUZZ_CHECK(!ok || QByteArrayView(ours.data(), ours.size()) == qt.decoded);
 }
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     }
     static const QByteArray empty = compressSmall(QByteArray::fromHex("090101")).toBase64();
-    const QByteArray line = "QuarnCommandAMF " + empty + " " + compressSmall(rest).toBase64() + "\r\n";
+    const QByteArray line =
+        "QuarnCommandAMF " + empty + " " + compressSmall(rest).toBase64() + "\r\n";
     const auto flat = protocol::decodeCommandLineDocuments(line, kFuzzLimits);
     if (!deep)
         return 0;

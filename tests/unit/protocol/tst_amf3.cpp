@@ -337,7 +337,8 @@ void TestAmf3::documentReadsInPlace() {
                              {"SenderCode", "t01"},
                              {"SendTime", 1.5},
                              {"Body", QVariantList{QStringLiteral("t01"), true}}};
-    QByteArray bytes = amf3::encode(QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", record}});
+    QByteArray bytes =
+        amf3::encode(QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", record}});
     const auto doc = amf3::decodeDocument(bytes);
     bytes.fill('\0'); // the document keeps its own bytes: detached from the caller's
     QVERIFY(doc.ok());

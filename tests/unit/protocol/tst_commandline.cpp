@@ -2,8 +2,8 @@
 #include "ProtocolTestHelpers.h"
 
 #include "protocol/Amf3.h"
-#include "protocol/CommandLine.h"
 #include "protocol/Base64.h"
+#include "protocol/CommandLine.h"
 #include "protocol/CommandLineReader.h"
 #include "protocol/Inflater.h"
 #include "protocol/Zlib.h"
@@ -153,17 +153,24 @@ void TestCommandLine::inflateLimits() {
     // One inflater for stream after stream, also after a bad one and after a large one.
     Inflater inflater;
     QVERIFY(!inflater.inflate(packed.chopped(1)).ok());
-    QCOMPARE(*inflater.inflateView(zlib::compress(QByteArray(100000, 'y'))), QByteArray(100000, 'y'));
+    QCOMPARE(*inflater.inflateView(zlib::compress(QByteArray(100000, 'y'))),
+             QByteArray(100000, 'y'));
     QCOMPARE(*inflater.inflate(packed), data);
     QCOMPARE(*inflater.inflateView(zlib::compress("ab")), QByteArrayView("ab"));
 }
 
 void TestCommandLine::base64AsQtReadsIt_data() {
     QTest::addColumn<QByteArray>("text");
-    for (const char *t : {"", "QQ==", "QQ=", "QQ", "QUI=", "QUI", "QUJD", "Q===", "QQ==QQ==", "QQ=a",
-                          "Q", "QQ== ", "QUJ-", "QUJ_", "=", "==", "====", "QQ===", "AC==",
-                          "QUJDRA", "QUJDRA=", "QUJDRA==", "QUJDR", "Q\nQ==", "QR==", "QQ=x=",
-                          "eJzjZGQEAAAhAAw=", "\xff\xfe", "+/+/"})
+    for (const char *t : {"",         "QQ==",   "QQ=",
+                          "QQ",       "QUI=",   "QUI",
+                          "QUJD",     "Q===",   "QQ==QQ==",
+                          "QQ=a",     "Q",      "QQ== ",
+                          "QUJ-",     "QUJ_",   "=",
+                          "==",       "====",   "QQ===",
+                          "AC==",     "QUJDRA", "QUJDRA=",
+                          "QUJDRA==", "QUJDR",  "Q\nQ==",
+                          "QR==",     "QQ=x=",  "eJzjZGQEAAAhAAw=",
+                          "\xff\xfe", "+/+/"})
         QTest::newRow(t) << QByteArray(t);
 }
 
