@@ -253,6 +253,17 @@ bool Amf3Reader::readDynamicMembers(qsizetype &weight, int depth) {
     }
 }
 
+bool Amf3Reader::readItems(quint32 count, qsizetype &weight, int depth) {
+    for (quint32 i = 0; i < count; ++i) {
+        quint32 value;
+        qsizetype valueWeight;
+        if (!readValue(value, valueWeight, depth + 1) || !m_in.grow(weight, valueWeight))
+            return false;
+        m_pending.push_back({0, value});
+    }
+    return true;
+}
+
 bool Amf3Reader::readArray(quint32 &node, qsizetype &weight, int depth) {
     quint32 header;
     bool ref;
@@ -269,13 +280,8 @@ bool Amf3Reader::readArray(quint32 &node, qsizetype &weight, int depth) {
     if (!readDynamicMembers(weight, depth) || !m_in.checkCount(count, 1, "array"))
         return false;
     const auto named = quint32(m_pending.size() - start);
-    for (quint32 i = 0; i < count; ++i) {
-        quint32 value;
-        qsizetype valueWeight;
-        if (!readValue(value, valueWeight, depth + 1) || !m_in.grow(weight, valueWeight))
-            return false;
-        m_pending.push_back({0, value});
-    }
+    if (!readItems(count, weight, depth))
+        return false;
     Node &n = m_doc.m_nodes[node];
     n.first = takeMembers(start);
     n.count = count;
@@ -368,13 +374,8 @@ bool Amf3Reader::readVector(quint8 marker, quint32 &node, qsizetype &weight, int
             return false;
         node = addNode(marker);
         const qsizetype start = m_pending.size();
-        for (quint32 i = 0; i < count; ++i) {
-            quint32 value;
-            qsizetype valueWeight;
-            if (!readValue(value, valueWeight, depth + 1) || !m_in.grow(weight, valueWeight))
-                return false;
-            m_pending.push_back({0, value});
-        }
+        if (!readItems(count, weight, depth))
+            return false;
         Node &n = m_doc.m_nodes[node];
         n.first = takeMembers(start);
         n.count = count;

@@ -88,6 +88,8 @@ private:
     bool readObject(quint32 &node, qsizetype &weight, int depth);
     bool readTraits(quint32 header, std::size_t &index);
     bool readDynamicMembers(qsizetype &weight, int depth);
+    // count values one level down, as unnamed members.
+    bool readItems(quint32 count, qsizetype &weight, int depth);
     bool readVector(quint8 marker, quint32 &node, qsizetype &weight, int depth);
     bool readDictionary(quint32 &node, qsizetype &weight, int depth);
     // Moves the members gathered since start into the document; returns the first index.

@@ -9,11 +9,11 @@
 
 namespace protocol::zlib {
 
-QByteArray compress(QByteArrayView data, int level) {
+QByteArray compress(QByteArrayView data, int level, int windowBits, int memLevel) {
     if (data.size() > qsizetype(UINT_MAX))
         return {};
     z_stream zs{};
-    if (deflateInit(&zs, level) != Z_OK)
+    if (deflateInit2(&zs, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         return {};
     QByteArray out;
     out.resize(qsizetype(deflateBound(&zs, uLong(data.size()))));

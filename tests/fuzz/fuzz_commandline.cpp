@@ -6,26 +6,14 @@
 #include "protocol/Base64.h"
 #include "protocol/CommandLine.h"
 #include "protocol/CommandLineReader.h"
-
-#include <zlib.h>
+#include "protocol/Zlib.h"
 
 namespace {
 
 // zlib with a small window and little memory: the default state is 256 KiB, which the address
 // sanitizer would poison and clear on every run.
 QByteArray compressSmall(QByteArrayView data) {
-    z_stream zs{};
-    if (deflateInit2(&zs, 1, Z_DEFLATED, 9, 1, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&zs, uLong(data.size()))), Qt::Uninitialized);
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = uInt(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    out.resize(qsizetype(zs.total_out));
-    deflateEnd(&zs);
-    return rc == Z_STREAM_END ? out : QByteArray();
+    return protocol::zlib::compress(data, 1, 9, 1);
 }
 
 // Both forms of a line decode alike, and the Base64 reader agrees with Qt's.
