@@ -1,5 +1,6 @@
 #include "AccountActions.h"
 
+#include "AccessRules.h"
 #include "ApiContext.h"
 #include "ApiDispatcher.h"
 #include "ApiError.h"
@@ -20,6 +21,12 @@ const QString kPupilSelect = QStringLiteral(
     "SELECT p.id, p.sid, p.cid, c.title AS class, s.title AS school, p.realname, p.nid, p.sex,"
     " p.birth, p.regyear, p.parent1, p.mobile1, p.parent2, p.mobile2, p.parent3, p.mobile3"
     " FROM pupils p JOIN classes c ON c.id = p.cid JOIN schools s ON s.id = p.sid ");
+
+using Access = ApiDispatcher::Access;
+
+constexpr int kMaxMobile = 20;
+constexpr int kMaxName = 40;
+const QString kTooManyTries = QStringLiteral("密码错误次数过多，请1分钟后再试");
 
 bool isMd5Hex(const QString &text) {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{32}$"));
@@ -42,19 +49,33 @@ QJsonArray pupilsJson(Database &db, const QVector<Database::Row> &rows) {
     return out;
 }
 
+// Checks a password digest against the member's, counting wrong ones for the throttle.
+bool passwordMatches(ApiContext &ctx, const QString &account, const QString &digest,
+                     const QString &stored) {
+    if (isMd5Hex(digest) && Database::checkPassword(digest, stored)) {
+        ctx.loginThrottle().succeeded(account);
+        return true;
+    }
+    ctx.loginThrottle().failed(account);
+    return false;
+}
+
 QJsonObject login(ApiContext &ctx, const ApiRequest &req) {
     const QString user = req.text(QStringLiteral("user"));
     const QString pass = req.text(QStringLiteral("pass"));
     if (user.isEmpty())
         throw ApiError(QStringLiteral("请输入账号"));
+    if (ctx.loginThrottle().waitFor(user) > 0)
+        throw ApiError(kTooManyTries);
     const auto row = ctx.db().selectOne(
         QStringLiteral("SELECT m.*, s.title AS school, c.title AS class FROM members m"
                        " LEFT JOIN schools s ON s.id = m.sid LEFT JOIN classes c ON c.id = m.cid"
                        " WHERE m.username = ?"),
         {user});
-    if (!row || !isMd5Hex(pass) ||
-        !Database::checkPassword(pass, row->value(QStringLiteral("password")).toString()))
+    if (!passwordMatches(ctx, user, pass,
+                         row ? row->value(QStringLiteral("password")).toString() : QString()))
         throw ApiError(QStringLiteral("账号或密码错误"));
+    const qint64 mid = row->value(QStringLiteral("id")).toLongLong();
     const QJsonObject data{
         {QStringLiteral("mid"), row->value(QStringLiteral("id")).toLongLong()},
         {QStringLiteral("user"), row->value(QStringLiteral("username")).toString()},
@@ -65,28 +86,39 @@ QJsonObject login(ApiContext &ctx, const ApiRequest &req) {
         {QStringLiteral("school"), row->value(QStringLiteral("school")).toString()},
         {QStringLiteral("class"), row->value(QStringLiteral("class")).toString()},
         {QStringLiteral("rid"), row->value(QStringLiteral("rid")).toInt()},
+        {QStringLiteral("token"), ctx.sessions().open(mid)},
     };
     return ApiReply::ok(data, QStringLiteral("登录成功"));
 }
 
+QJsonObject logout(ApiContext &ctx, const ApiRequest &req) {
+    ctx.sessions().end(req.caller().token);
+    return ApiReply::ok(QJsonValue(), QStringLiteral("已退出登录"));
+}
+
 QJsonObject resetPass(ApiContext &ctx, const ApiRequest &req) {
-    const Database::Row m = ctx.member(req.requireInt(QStringLiteral("mid")));
+    const Database::Row m = ctx.member(AccessRules::self(req));
+    const QString account = m.value(QStringLiteral("username")).toString();
+    if (ctx.loginThrottle().waitFor(account) > 0)
+        throw ApiError(kTooManyTries);
     const QString opass = req.text(QStringLiteral("opass"));
     const QString npass = req.text(QStringLiteral("npass"));
-    if (!isMd5Hex(opass) ||
-        !Database::checkPassword(opass, m.value(QStringLiteral("password")).toString()))
+    if (!passwordMatches(ctx, account, opass, m.value(QStringLiteral("password")).toString()))
         throw ApiError(QStringLiteral("原密码错误"));
     if (!isMd5Hex(npass))
         throw ApiError(QStringLiteral("新密码格式不正确"));
     ctx.db().execute(QStringLiteral("UPDATE members SET password = ? WHERE id = ?"),
                      {Database::hashPassword(npass), m.value(QStringLiteral("id"))});
+    // Whoever knew the old password is logged out everywhere, this session included.
+    ctx.sessions().endAll(m.value(QStringLiteral("id")).toLongLong());
     return ApiReply::ok(QJsonValue(), QStringLiteral("密码修改成功"));
 }
 
 // A forgotten password: the code the SMS service sent to the number proves the number, and
 // every account with that number gets the new password.
 QJsonObject resetPassBySms(ApiContext &ctx, const ApiRequest &req) {
-    const QString mobile = req.requireText(QStringLiteral("mobile"), QStringLiteral("手机号"));
+    const QString mobile =
+        req.requireText(QStringLiteral("mobile"), QStringLiteral("手机号"), kMaxMobile);
     // As typed: a space is part of the code.
     const QString code = req.text(QStringLiteral("code"));
     if (code.isEmpty())
@@ -121,6 +153,8 @@ QJsonObject resetPassBySms(ApiContext &ctx, const ApiRequest &req) {
     for (const auto &m : members) {
         ctx.db().execute(QStringLiteral("UPDATE members SET password = ? WHERE id = ?"),
                          {Database::hashPassword(npass), m.value(QStringLiteral("id"))});
+        // As with a change of password, whoever knew the old one is logged out.
+        ctx.sessions().endAll(m.value(QStringLiteral("id")).toLongLong());
         users.append(m.value(QStringLiteral("username")).toString());
     }
     // The number is proven: no code sent to it before now is good any more.
@@ -130,9 +164,11 @@ QJsonObject resetPassBySms(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject getSduteList(ApiContext &ctx, const ApiRequest &req) {
-    const QString mobile = req.text(QStringLiteral("mobile")).trimmed();
+    const QString mobile = req.text(QStringLiteral("mobile"), kMaxMobile).trimmed();
     QVector<Database::Row> rows;
     if (!mobile.isEmpty()) {
+        if (mobile != req.caller().mobile)
+            throw ApiError(AccessRules::kNotYours);
         // A parent's children, in every class they are in.
         rows =
             ctx.db().select(kPupilSelect + QStringLiteral("WHERE p.mobile1 = ? OR p.mobile2 = ? OR"
@@ -140,6 +176,7 @@ QJsonObject getSduteList(ApiContext &ctx, const ApiRequest &req) {
                             {mobile, mobile, mobile});
     } else {
         const qint64 cid = req.requireInt(QStringLiteral("cid"));
+        AccessRules::requireClass(req, cid);
         const qint64 sid = req.intOr(QStringLiteral("sid"), 0);
         rows = ctx.db().select(kPupilSelect + QStringLiteral("WHERE p.cid = ? AND (? = 0 OR"
                                                              " p.sid = ?) ORDER BY p.id"),
@@ -153,8 +190,9 @@ QJsonObject addSduteCon(ApiContext &ctx, const ApiRequest &req) {
     const QString realname =
         req.requireText(QStringLiteral("realname"), QStringLiteral("学生姓名"));
     const QString mobile1 =
-        req.requireText(QStringLiteral("mobile1"), QStringLiteral("父亲联系方式"));
+        req.requireText(QStringLiteral("mobile1"), QStringLiteral("父亲联系方式"), kMaxMobile);
     const qint64 cid = req.requireInt(QStringLiteral("cid"));
+    AccessRules::requireClass(req, cid);
     const qint64 sex = req.intOr(QStringLiteral("sex"), 1);
     if (sex != 1 && sex != 2)
         throw ApiError(QStringLiteral("性别不正确"));
@@ -164,7 +202,7 @@ QJsonObject addSduteCon(ApiContext &ctx, const ApiRequest &req) {
     const qint64 regyear = req.requireInt(QStringLiteral("regyear"));
     if (regyear < 1990 || regyear > 2100)
         throw ApiError(QStringLiteral("入学年份不正确"));
-    if (realname.size() > 40 || nid.size() > 40)
+    if (realname.size() > kMaxName || nid.size() > kMaxName)
         throw ApiError(QStringLiteral("姓名或学号过长"));
     const auto cls =
         ctx.db().selectOne(QStringLiteral("SELECT sid FROM classes WHERE id = ?"), {cid});
@@ -176,29 +214,32 @@ QJsonObject addSduteCon(ApiContext &ctx, const ApiRequest &req) {
                     {sid, nid})
             .toInt() > 0)
         throw ApiError(QStringLiteral("学号%1已存在").arg(nid));
-    const QString parent3 = req.text(QStringLiteral("parent3")).trimmed();
+    const auto field = [&req](const char *name, int maxChars) {
+        return req.text(QString::fromLatin1(name), maxChars).trimmed();
+    };
     ctx.db().insert(
         QStringLiteral("INSERT INTO pupils (sid, cid, nid, realname, sex, birth, regyear, parent1,"
                        " mobile1, parent2, mobile2, parent3, mobile3, userline, dateline)"
                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {sid, cid, nid, realname, sex, ServerDates::dayText(birth), regyear,
-         req.text(QStringLiteral("parent1")).trimmed(), mobile1,
-         req.text(QStringLiteral("parent2")).trimmed(),
-         req.text(QStringLiteral("mobile2")).trimmed(), parent3,
-         req.text(QStringLiteral("mobile3")).trimmed(),
-         req.text(QStringLiteral("userline")).trimmed(), ApiContext::now()});
+         field("parent1", kMaxName), mobile1, field("parent2", kMaxName),
+         field("mobile2", kMaxMobile), field("parent3", kMaxName), field("mobile3", kMaxMobile),
+         req.caller().realname, ApiContext::now()});
     return ApiReply::ok(QJsonValue(), QStringLiteral("添加学生成功"));
 }
 
 QJsonObject getTabackList(ApiContext &ctx, const ApiRequest &req) {
-    const QString mobile = req.requireText(QStringLiteral("mobile"), QStringLiteral("手机号"));
-    const auto member = ctx.memberByMobile(mobile);
+    const QString mobile =
+        req.requireText(QStringLiteral("mobile"), QStringLiteral("手机号"), kMaxMobile);
+    const ApiCaller &me = req.caller();
+    if (mobile != me.mobile)
+        throw ApiError(AccessRules::kNotYours);
     // A teacher sees the class's records, a parent those of the own children.
     QString where;
     QVariantList binds;
-    if (member && member->value(QStringLiteral("rid")).toInt() == 1) {
+    if (me.isTeacher()) {
         where = QStringLiteral("p.cid = ?");
-        binds = {member->value(QStringLiteral("cid"))};
+        binds = {me.cid};
     } else {
         where = QStringLiteral("(p.mobile1 = ? OR p.mobile2 = ? OR p.mobile3 = ?)");
         binds = {mobile, mobile, mobile};
@@ -211,7 +252,8 @@ QJsonObject getTabackList(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject getMemberCon(ApiContext &ctx, const ApiRequest &req) {
-    const QString mobile = req.requireText(QStringLiteral("mobile"), QStringLiteral("手机号"));
+    const QString mobile =
+        req.requireText(QStringLiteral("mobile"), QStringLiteral("手机号"), kMaxMobile);
     const auto m = ctx.memberByMobile(mobile);
     if (!m)
         throw ApiError(QStringLiteral("没有找到手机号为%1的用户").arg(mobile.left(20)));
@@ -227,11 +269,12 @@ QJsonObject getMemberCon(ApiContext &ctx, const ApiRequest &req) {
 
 void AccountActions::registerAll(ApiDispatcher &d) {
     d.addAll({
-        {"login", login},
+        {"login", login, Access::Anyone},
+        {"logout", logout},
         {"resetPass", resetPass},
-        {"resetPassBySms", resetPassBySms},
+        {"resetPassBySms", resetPassBySms, Access::Anyone},
         {"getSduteList", getSduteList},
-        {"addSduteCon", addSduteCon},
+        {"addSduteCon", addSduteCon, Access::Teacher},
         {"getTabackList", getTabackList},
         {"getMemberCon", getMemberCon},
     });

@@ -41,6 +41,33 @@ std::optional<Database::Row> ApiContext::memberByMobile(const QString &mobile) c
                           {mobile.trimmed()});
 }
 
+std::optional<ApiCaller> ApiContext::callerFor(const QString &token) {
+    const std::optional<qint64> mid = m_sessions.memberOf(token);
+    if (!mid)
+        return std::nullopt;
+    const auto row = m_db.selectOne(QStringLiteral("SELECT * FROM members WHERE id = ?"), {*mid});
+    if (!row)
+        return std::nullopt;
+    ApiCaller caller;
+    caller.mid = *mid;
+    caller.account = row->value(QStringLiteral("username")).toString();
+    caller.realname = row->value(QStringLiteral("realname")).toString();
+    caller.mobile = row->value(QStringLiteral("mobile")).toString();
+    caller.rid = row->value(QStringLiteral("rid")).toInt();
+    caller.sid = row->value(QStringLiteral("sid")).toLongLong();
+    caller.cid = row->value(QStringLiteral("cid")).toLongLong();
+    caller.token = token;
+    caller.classes = classesOf(*row);
+    caller.schools.append(caller.sid);
+    for (const qint64 cid : std::as_const(caller.classes)) {
+        const QVariant sid =
+            m_db.scalar(QStringLiteral("SELECT sid FROM classes WHERE id = ?"), {cid});
+        if (sid.isValid() && !caller.schools.contains(sid.toLongLong()))
+            caller.schools.append(sid.toLongLong());
+    }
+    return caller;
+}
+
 QList<qint64> ApiContext::classesOf(const Database::Row &member) const {
     QList<qint64> out;
     if (member.value(QStringLiteral("rid")).toInt() == 1) {

@@ -6,18 +6,29 @@
 #include <functional>
 #include <optional>
 
+#include "ApiCaller.h"
 #include "Database.h"
+#include "LoginThrottle.h"
+#include "SessionStore.h"
 
 class ApiRequest;
 class PictureStore;
 
-// What the action handlers share: the store, the pictures and the site's own address.
+// What the action handlers share: the store, the pictures, the sessions, the login throttle
+// and the site's own address.
 class ApiContext {
 public:
-    ApiContext(Database &db, PictureStore &pictures) : m_db(db), m_pictures(pictures) {}
+    ApiContext(Database &db, PictureStore &pictures)
+        : m_db(db), m_pictures(pictures), m_sessions(db) {}
 
     Database &db() { return m_db; }
     PictureStore &pictures() { return m_pictures; }
+    SessionStore &sessions() { return m_sessions; }
+    LoginThrottle &loginThrottle() { return m_throttle; }
+
+    // The member behind a live session with the classes and schools they work with, or
+    // nothing when the token names no live session.
+    std::optional<ApiCaller> callerFor(const QString &token);
 
     // The site's base address, for example "http://127.0.0.1:18080" (no trailing "/").
     void setBaseUrl(const QString &url) { m_baseUrl = url; }
@@ -51,6 +62,8 @@ public:
 private:
     Database &m_db;
     PictureStore &m_pictures;
+    SessionStore m_sessions;
+    LoginThrottle m_throttle;
     QString m_baseUrl;
     QString m_smsKey;
 };

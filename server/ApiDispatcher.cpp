@@ -1,25 +1,34 @@
 #include "ApiDispatcher.h"
 
+#include "AccessRules.h"
 #include "ApiContext.h"
 #include "ApiError.h"
 #include "ApiReply.h"
 #include "ConstantTime.h"
 #include "DatabaseError.h"
+#include "RequestClock.h"
 #include "ServerLog.h"
 #include "protocol/Digest.h"
 
 ApiDispatcher::ApiDispatcher(ApiContext &context, QString apiKey)
     : m_context(context), m_apiKey(std::move(apiKey)) {}
 
-void ApiDispatcher::add(const QString &action, Handler handler) {
-    m_handlers.insert(action, std::move(handler));
+void ApiDispatcher::add(const QString &action, Handler handler, Access access) {
+    m_actions.insert(action, Entry{std::move(handler), access});
 }
 
-void ApiDispatcher::addAll(std::initializer_list<std::pair<const char *, ContextHandler>> actions) {
-    for (const auto &[name, fn] : actions) {
+void ApiDispatcher::addAll(std::initializer_list<Action> actions) {
+    for (const Action &a : actions) {
         ApiContext *ctx = &m_context;
-        add(QString::fromLatin1(name), [ctx, fn = fn](const ApiRequest &r) { return fn(*ctx, r); });
+        add(
+            QString::fromLatin1(a.name),
+            [ctx, fn = a.handler](const ApiRequest &r) { return fn(*ctx, r); }, a.access);
     }
+}
+
+ApiDispatcher::Access ApiDispatcher::accessOf(const QString &action) const {
+    const auto it = m_actions.constFind(action);
+    return it == m_actions.constEnd() ? Access::Member : it->access;
 }
 
 QString ApiDispatcher::signatureFor(const QString &key, const QString &time) {
@@ -27,26 +36,43 @@ QString ApiDispatcher::signatureFor(const QString &key, const QString &time) {
 }
 
 bool ApiDispatcher::signatureValid(const ApiRequest &request) const {
-    const QString time = request.text(QStringLiteral("s_time"));
+    const QString time = request.rawText(QStringLiteral("s_time"));
     if (time.isEmpty() || time.size() > 12 ||
         !std::all_of(time.begin(), time.end(), [](QChar c) { return c.isDigit(); }))
         return false;
     const QByteArray expected = signatureFor(m_apiKey, time).toLatin1();
-    const QByteArray given = request.text(QStringLiteral("s_sign")).toLower().toLatin1();
+    // Compared as sent: the digest is lower-case hexadecimal, and nothing else is it.
+    const QByteArray given = request.rawText(QStringLiteral("s_sign")).toLatin1();
     return ConstantTime::equal(given, expected);
 }
 
-QJsonObject ApiDispatcher::handle(const QString &action, const ApiRequest &request) const {
+QJsonObject ApiDispatcher::handle(const QString &action, ApiRequest request) const {
     if (!signatureValid(request))
         return ApiReply::fail(QStringLiteral("签名错误，请求被拒绝"));
-    const auto it = m_handlers.constFind(action);
-    if (it == m_handlers.constEnd())
+    if (!RequestClock::isFresh(request.rawText(QStringLiteral("s_time"))))
+        return ApiReply::fail(RequestClock::kSkewedMsg);
+    const auto it = m_actions.constFind(action);
+    if (it == m_actions.constEnd())
         return ApiReply::fail(QStringLiteral("未知的接口：%1").arg(action.left(40)));
     Database &db = m_context.db();
+    try {
+        if (it->access != Access::Anyone) {
+            std::optional<ApiCaller> caller =
+                m_context.callerFor(request.rawText(QStringLiteral("s_token")));
+            if (!caller)
+                return ApiReply::fail(AccessRules::kSessionEnded);
+            if (it->access == Access::Teacher && !caller->isTeacher())
+                return ApiReply::fail(AccessRules::kTeachersOnly);
+            request.setCaller(std::move(*caller));
+        }
+    } catch (const DatabaseError &e) {
+        qCWarning(lcServer) << "session of action" << action << "not read:" << e.what();
+        return ApiReply::fail(QStringLiteral("服务器内部错误，请稍后再试"));
+    }
     if (!db.transaction())
         return ApiReply::fail(QStringLiteral("服务器繁忙，请稍后再试"));
     try {
-        QJsonObject reply = (*it)(request);
+        QJsonObject reply = it->handler(request);
         if (reply.value(QStringLiteral("status")).toInt() == 1)
             db.commit();
         else

@@ -6,34 +6,55 @@
 #include <QJsonObject>
 #include <functional>
 #include <initializer_list>
-#include <utility>
 
 class ApiContext;
 
-// Checks the signature of an action and runs its handler; every failure becomes an answer
-// with status 0 and a message, never an exception or a crash.
+// Checks the signature of an action, who calls it, and runs its handler in one transaction;
+// every failure becomes an answer with status 0 and a message, never an exception or a crash.
+// Each action says who may call it when it is added, in one line:
+//
+//     d.addAll({{"login", login, Access::Anyone},
+//               {"getNoticeList", getNoticeList},              // any member with a session
+//               {"addNoticeCon", addNoticeCon, Access::Teacher}});
+//
+// What a member may do with the ids a request names is the handler's part (AccessRules).
 class ApiDispatcher {
 public:
+    enum class Access {
+        Anyone,  // no session needed
+        Member,  // a live session: req.caller() is its member
+        Teacher, // a live session of a teacher
+    };
     using Handler = std::function<QJsonObject(const ApiRequest &)>;
+    using ContextHandler = QJsonObject (*)(ApiContext &, const ApiRequest &);
+    struct Action {
+        const char *name;
+        ContextHandler handler;
+        Access access = Access::Member;
+    };
 
     ApiDispatcher(ApiContext &context, QString apiKey);
 
-    using ContextHandler = QJsonObject (*)(ApiContext &, const ApiRequest &);
-
-    void add(const QString &action, Handler handler);
+    void add(const QString &action, Handler handler, Access access = Access::Member);
     // Adds handlers that take the shared context, by action name.
-    void addAll(std::initializer_list<std::pair<const char *, ContextHandler>> actions);
-    bool knows(const QString &action) const { return m_handlers.contains(action); }
-    int actionCount() const { return int(m_handlers.size()); }
+    void addAll(std::initializer_list<Action> actions);
+    bool knows(const QString &action) const { return m_actions.contains(action); }
+    int actionCount() const { return int(m_actions.size()); }
+    Access accessOf(const QString &action) const;
 
-    QJsonObject handle(const QString &action, const ApiRequest &request) const;
+    QJsonObject handle(const QString &action, ApiRequest request) const;
 
-    // s_sign must be md5(key|s_time|key) in hexadecimal.
+    // s_sign must be md5(key|s_time|key) in lower-case hexadecimal.
     bool signatureValid(const ApiRequest &request) const;
     static QString signatureFor(const QString &key, const QString &time);
 
 private:
+    struct Entry {
+        Handler handler;
+        Access access;
+    };
+
     ApiContext &m_context;
     QString m_apiKey;
-    QHash<QString, Handler> m_handlers;
+    QHash<QString, Entry> m_actions;
 };

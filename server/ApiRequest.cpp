@@ -9,6 +9,8 @@ QHash<QString, QString> ApiRequest::parseForm(const QByteArray &form) {
     for (const QByteArray &pair : form.split('&')) {
         if (pair.isEmpty())
             continue;
+        if (fields.size() >= kMaxFields)
+            break;
         const qsizetype eq = pair.indexOf('=');
         QByteArray name = eq < 0 ? pair : pair.left(eq);
         QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
@@ -21,10 +23,21 @@ QHash<QString, QString> ApiRequest::parseForm(const QByteArray &form) {
     return fields;
 }
 
-QString ApiRequest::requireText(const QString &name, const QString &what) const {
-    const QString value = text(name).trimmed();
+QString ApiRequest::text(const QString &name, int maxChars, const QString &what) const {
+    QString value = rawText(name);
+    if (value.size() <= maxChars)
+        return value;
+    if (what.isEmpty())
+        throw ApiError(QStringLiteral("参数%1过长").arg(name.left(20)));
+    throw ApiError(QStringLiteral("%1不能超过%2个字").arg(what).arg(maxChars));
+}
+
+QString ApiRequest::requireText(const QString &name, const QString &what, int maxChars) const {
+    const QString value = rawText(name).trimmed();
     if (value.isEmpty())
         throw ApiError(QStringLiteral("请填写%1").arg(what));
+    if (value.size() > maxChars)
+        throw ApiError(QStringLiteral("%1不能超过%2个字").arg(what).arg(maxChars));
     return value;
 }
 
@@ -45,13 +58,13 @@ qint64 ApiRequest::requireInt(const QString &name) const {
     qint64 value = 0;
     if (!has(name))
         throw ApiError(QStringLiteral("缺少参数%1").arg(name));
-    if (!parseInt(text(name), &value))
+    if (!parseInt(rawText(name), &value))
         throw ApiError(QStringLiteral("参数%1不是有效的数字").arg(name));
     return value;
 }
 
 qint64 ApiRequest::intOr(const QString &name, qint64 fallback) const {
-    if (!has(name) || text(name).trimmed().isEmpty())
+    if (!has(name) || rawText(name).trimmed().isEmpty())
         return fallback;
     return requireInt(name);
 }

@@ -1,5 +1,6 @@
 #include "AttendanceActions.h"
 
+#include "AccessRules.h"
 #include "ApiContext.h"
 #include "ApiDispatcher.h"
 #include "ApiError.h"
@@ -10,7 +11,10 @@
 
 namespace {
 
+using Access = ApiDispatcher::Access;
+
 constexpr int kMaxRangeDays = 366;
+constexpr int kMaxReason = 2000;
 constexpr qint64 kStatePending = 0, kStateApproved = 1, kStateRefused = 2;
 
 QString kindText(int kind) {
@@ -33,6 +37,7 @@ QDate requireDay(const ApiRequest &req, const QString &name) {
 
 QJsonObject getDaistat(ApiContext &ctx, const ApiRequest &req) {
     const qint64 cid = req.requireInt(QStringLiteral("cid"));
+    AccessRules::requireClass(req, cid);
     const qint64 sid = req.intOr(QStringLiteral("sid"), 0);
     const qint64 mode = req.requireInt(QStringLiteral("daiact"));
     if (mode != 1 && mode != 2)
@@ -93,12 +98,19 @@ const QString kLeaveColumns = QStringLiteral(
     " p.id AS pupil");
 
 QJsonObject getDailyList(ApiContext &ctx, const ApiRequest &req) {
+    const qint64 cid = req.requireInt(QStringLiteral("cid"));
     const qint64 sid = req.intOr(QStringLiteral("sid"), 0);
-    return ctx.page(kLeaveColumns,
-                    QStringLiteral("FROM leaves l JOIN pupils p ON p.id = l.pupil_id WHERE"
-                                   " p.cid = ? AND (? = 0 OR p.sid = ?)"),
-                    QStringLiteral("ORDER BY l.dateline DESC, l.id DESC"),
-                    {req.requireInt(QStringLiteral("cid")), sid, sid}, req);
+    AccessRules::requireClass(req, cid);
+    QString from = QStringLiteral("FROM leaves l JOIN pupils p ON p.id = l.pupil_id WHERE"
+                                  " p.cid = ? AND (? = 0 OR p.sid = ?)");
+    QVariantList binds{cid, sid, sid};
+    // A parent's list holds the own children's requests, not the reasons of other families.
+    if (!req.caller().isTeacher()) {
+        from += QStringLiteral(" AND ? IN (p.mobile1, p.mobile2, p.mobile3)");
+        binds << req.caller().mobile;
+    }
+    return ctx.page(kLeaveColumns, from, QStringLiteral("ORDER BY l.dateline DESC, l.id DESC"),
+                    binds, req);
 }
 
 Database::Row leave(ApiContext &ctx, qint64 id) {
@@ -112,11 +124,15 @@ Database::Row leave(ApiContext &ctx, qint64 id) {
 }
 
 QJsonObject getDailyCon(ApiContext &ctx, const ApiRequest &req) {
-    return ApiReply::ok(ApiContext::toJson(leave(ctx, req.requireInt(QStringLiteral("id")))));
+    const Database::Row row = leave(ctx, req.requireInt(QStringLiteral("id")));
+    AccessRules::requirePupil(ctx, req, row.value(QStringLiteral("pupil")).toLongLong());
+    return ApiReply::ok(ApiContext::toJson(row));
 }
 
 QJsonObject setDailyCon(ApiContext &ctx, const ApiRequest &req) {
     const Database::Row row = leave(ctx, req.requireInt(QStringLiteral("id")));
+    AccessRules::requireClass(
+        req, AccessRules::classOfPupil(ctx, row.value(QStringLiteral("pupil")).toLongLong()));
     const qint64 state = req.requireInt(QStringLiteral("state"));
     if (state != kStateApproved && state != kStateRefused)
         throw ApiError(QStringLiteral("审批结果不正确"));
@@ -145,6 +161,8 @@ QJsonObject setDailyCon(ApiContext &ctx, const ApiRequest &req) {
 
 QJsonObject addDailyCon(ApiContext &ctx, const ApiRequest &req) {
     const qint64 pupil = req.requireInt(QStringLiteral("id"));
+    // Parents ask for their own children; teachers for the children of their class.
+    AccessRules::requirePupil(ctx, req, pupil);
     const qint64 daisort = req.requireInt(QStringLiteral("daisort"));
     if (daisort < 0 || daisort > 2)
         throw ApiError(QStringLiteral("请选择请假类型"));
@@ -152,7 +170,8 @@ QJsonObject addDailyCon(ApiContext &ctx, const ApiRequest &req) {
         throw ApiError(QStringLiteral("新的请假申请只能是待审核状态"));
     const qint64 stime = req.requireInt(QStringLiteral("stime"));
     const qint64 etime = req.requireInt(QStringLiteral("etime"));
-    const QString mark = req.requireText(QStringLiteral("mark"), QStringLiteral("请假原因"));
+    const QString mark =
+        req.requireText(QStringLiteral("mark"), QStringLiteral("请假原因"), kMaxReason);
     // Times beyond what a date can hold would give no days to count.
     if (!ServerDates::dateOf(stime).isValid() || !ServerDates::dateOf(etime).isValid())
         throw ApiError(QStringLiteral("请假时间不正确"));
@@ -160,13 +179,11 @@ QJsonObject addDailyCon(ApiContext &ctx, const ApiRequest &req) {
         throw ApiError(QStringLiteral("结束日期不能早于开始日期"));
     if (ServerDates::dateOf(stime).daysTo(ServerDates::dateOf(etime)) > kMaxRangeDays)
         throw ApiError(QStringLiteral("请假时间不能超过一年"));
-    if (!ctx.db().selectOne(QStringLiteral("SELECT id FROM pupils WHERE id = ?"), {pupil}))
-        throw ApiError(QStringLiteral("学生不存在"));
     const qint64 id = ctx.db().insert(
         QStringLiteral("INSERT INTO leaves (pupil_id, daisort, stime, etime, mark, userline,"
                        " state, dateline) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {pupil, daisort, stime, etime, mark, req.text(QStringLiteral("userline")).trimmed(),
-         kStatePending, ApiContext::now()});
+        {pupil, daisort, stime, etime, mark, req.caller().realname, kStatePending,
+         ApiContext::now()});
     return ApiReply::ok(QJsonObject{{QStringLiteral("id"), id}}, QStringLiteral("添加成功"));
 }
 
@@ -174,10 +191,10 @@ QJsonObject addDailyCon(ApiContext &ctx, const ApiRequest &req) {
 
 void AttendanceActions::registerAll(ApiDispatcher &d) {
     d.addAll({
-        {"getDaistat", getDaistat},
+        {"getDaistat", getDaistat, Access::Teacher},
         {"getDailyList", getDailyList},
         {"getDailyCon", getDailyCon},
-        {"setDailyCon", setDailyCon},
+        {"setDailyCon", setDailyCon, Access::Teacher},
         {"addDailyCon", addDailyCon},
     });
 }

@@ -13,5 +13,7 @@ public:
 
     // The personal name of an account, or nothing when there is no such account.
     virtual std::optional<QString> realName(const QString &account) = 0;
+    // The account of a live session, or nothing: what a chat log-in must prove.
+    virtual std::optional<QString> sessionAccount(const QString &token) = 0;
     virtual std::optional<ChatGroup> group(qint64 id) = 0;
 };

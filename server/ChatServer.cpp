@@ -145,8 +145,13 @@ void ChatServer::handleCommand(ChatSession *session, const QVariantList &params)
 }
 
 void ChatServer::logIn(ChatSession *session, const ChatRequest &request) {
-    // The command carries no credential, so all the server can check is that the account
-    // exists; the name is taken from the directory.
+    // Only the account of a live session logs in, and a connection that cannot prove one is
+    // closed; the name is taken from the directory.
+    if (m_directory.sessionAccount(request.token) != request.account) {
+        ignore(session, QStringLiteral("log-in without a valid session"));
+        session->disconnectFromPeer();
+        return;
+    }
     const std::optional<QString> name = m_directory.realName(request.account);
     if (!name) {
         ignore(session, QStringLiteral("log-in for an unknown account"));

@@ -1,5 +1,6 @@
 #include "DailyActions.h"
 
+#include "AccessRules.h"
 #include "ApiContext.h"
 #include "ApiDispatcher.h"
 #include "ApiError.h"
@@ -17,6 +18,10 @@ constexpr int kSetupPosition = 32;
 QJsonObject getPushList(ApiContext &ctx, const ApiRequest &req) {
     const qint64 sid = req.requireInt(QStringLiteral("sid"));
     const qint64 cid = req.intOr(QStringLiteral("cid"), 0);
+    AccessRules::requireSchool(req, sid);
+    // Without a class only what reaches the whole school.
+    if (cid != 0)
+        AccessRules::requireClass(req, cid);
     const auto rows = ctx.db().select(
         QStringLiteral("SELECT id, type, ref_id, title, dateline FROM push_items WHERE sid = ?"
                        " AND (cid = 0 OR cid = ?) ORDER BY dateline DESC, id DESC LIMIT 100"),
@@ -44,7 +49,7 @@ QJsonArray pair(const QString &title, const QString &desc) {
 }
 
 QJsonObject getMysub(ApiContext &ctx, const ApiRequest &req) {
-    const Database::Row m = ctx.member(req.requireInt(QStringLiteral("mid")));
+    const Database::Row m = ctx.member(AccessRules::self(req));
     const QDate day = ServerDates::dateOf(req.requireInt(QStringLiteral("day")));
     QJsonArray less;
     for (int i = 0; i <= kSetupPosition; ++i)
@@ -86,20 +91,22 @@ QJsonObject getMysub(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject getRecipeList(ApiContext &ctx, const ApiRequest &req) {
+    const qint64 sid = req.requireInt(QStringLiteral("sid"));
+    AccessRules::requireSchool(req, sid);
     return ctx.page(QStringLiteral("id, title, stime, dateline"),
                     QStringLiteral("FROM recipes WHERE sid = ?"),
-                    QStringLiteral("ORDER BY stime DESC, id DESC"),
-                    {req.requireInt(QStringLiteral("sid"))}, req);
+                    QStringLiteral("ORDER BY stime DESC, id DESC"), {sid}, req);
 }
 
 QJsonObject getRecipeCon(ApiContext &ctx, const ApiRequest &req) {
     const qint64 id = req.requireInt(QStringLiteral("id"));
     const auto recipe = ctx.db().selectOne(
-        QStringLiteral("SELECT id, title, stime FROM recipes WHERE id = ?"), {id});
+        QStringLiteral("SELECT id, sid, title, stime FROM recipes WHERE id = ?"), {id});
     if (!recipe || (req.has(QStringLiteral("stime")) &&
                     req.requireInt(QStringLiteral("stime")) !=
                         recipe->value(QStringLiteral("stime")).toLongLong()))
         throw ApiError(QStringLiteral("食谱不存在"));
+    AccessRules::requireSchool(req, recipe->value(QStringLiteral("sid")).toLongLong());
     const auto meals = ctx.db().select(
         QStringLiteral("SELECT day, text FROM recipe_meals WHERE recipe_id = ? ORDER BY day,"
                        " position"),

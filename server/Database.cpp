@@ -96,6 +96,10 @@ const char *const kSchema[] = {
     " digest TEXT NOT NULL, dateline INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0,"
     " tries INTEGER NOT NULL DEFAULT 0)",
     "CREATE INDEX IF NOT EXISTS sms_codes_phone ON sms_codes(phone, dateline)",
+    // digest is the SHA-256 of the session token; the token itself is never stored.
+    "CREATE TABLE IF NOT EXISTS sessions (digest TEXT PRIMARY KEY, mid INTEGER NOT NULL,"
+    " created INTEGER NOT NULL, used INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS sessions_mid ON sessions(mid)",
 };
 
 // Columns that tables of a data folder made by an earlier server lack.

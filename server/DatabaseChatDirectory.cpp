@@ -3,6 +3,7 @@
 #include "ClassPeople.h"
 #include "Database.h"
 #include "DatabaseError.h"
+#include "SessionStore.h"
 
 std::optional<QString> DatabaseChatDirectory::realName(const QString &account) {
     try {
@@ -11,6 +12,21 @@ std::optional<QString> DatabaseChatDirectory::realName(const QString &account) {
         if (!row)
             return std::nullopt;
         return row->value(QStringLiteral("realname")).toString();
+    } catch (const DatabaseError &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> DatabaseChatDirectory::sessionAccount(const QString &token) {
+    try {
+        const std::optional<qint64> mid = m_sessions.memberOf(token);
+        if (!mid)
+            return std::nullopt;
+        const QVariant account =
+            m_db.scalar(QStringLiteral("SELECT username FROM members WHERE id = ?"), {*mid});
+        if (!account.isValid())
+            return std::nullopt;
+        return account.toString();
     } catch (const DatabaseError &) {
         return std::nullopt;
     }

@@ -3,15 +3,18 @@
 #include "ChatDirectory.h"
 
 class Database;
+class SessionStore;
 
-// The chat server's view of the platform's accounts and groups.
+// The chat server's view of the platform's accounts, sessions and groups.
 class DatabaseChatDirectory : public ChatDirectory {
 public:
-    explicit DatabaseChatDirectory(Database &db) : m_db(db) {}
+    DatabaseChatDirectory(Database &db, SessionStore &sessions) : m_db(db), m_sessions(sessions) {}
 
     std::optional<QString> realName(const QString &account) override;
+    std::optional<QString> sessionAccount(const QString &token) override;
     std::optional<ChatGroup> group(qint64 id) override;
 
 private:
     Database &m_db;
+    SessionStore &m_sessions;
 };

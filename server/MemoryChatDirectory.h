@@ -10,11 +10,15 @@ class MemoryChatDirectory : public ChatDirectory {
 public:
     void addAccount(const QString &account, const QString &realName);
     void addGroup(const ChatGroup &group);
+    // A session whose token logs the account in.
+    void addSession(const QString &token, const QString &account);
 
     std::optional<QString> realName(const QString &account) override;
+    std::optional<QString> sessionAccount(const QString &token) override;
     std::optional<ChatGroup> group(qint64 id) override;
 
 private:
     QHash<QString, QString> m_names;
+    QHash<QString, QString> m_sessions;
     QHash<qint64, ChatGroup> m_groups;
 };

@@ -94,7 +94,7 @@ bool PlatformServer::start(const ServerOptions &options) {
                         .arg(options.httpPort));
     m_context->setBaseUrl(baseUrl());
 
-    m_directory = std::make_unique<DatabaseChatDirectory>(*m_db);
+    m_directory = std::make_unique<DatabaseChatDirectory>(*m_db, m_context->sessions());
     m_chat = std::make_unique<ChatServer>(*m_directory, m_db->connection());
     if (!m_chat->listen(address, options.chatPort))
         return fail(QStringLiteral("cannot listen for chat on %1:%2")
@@ -120,6 +120,14 @@ void PlatformServer::stop() {
     m_db.reset();
     m_httpPort = 0;
     m_chatPort = 0;
+}
+
+LoginThrottle *PlatformServer::loginThrottle() const {
+    return m_context ? &m_context->loginThrottle() : nullptr;
+}
+
+HttpListener *PlatformServer::httpListener() const {
+    return m_http ? &m_http->listener() : nullptr;
 }
 
 int PlatformServer::actionCount() const {

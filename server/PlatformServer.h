@@ -13,6 +13,8 @@ class Database;
 class ChatServer;
 class DatabaseChatDirectory;
 class HttpFrontEnd;
+class HttpListener;
+class LoginThrottle;
 class PictureStore;
 class SmsService;
 class WebPages;
@@ -44,6 +46,8 @@ public:
     Database *database() const { return m_db.get(); }
     ChatServer *chatServer() const { return m_chat.get(); }
     AmfGateway *amfGateway() const { return m_amf.get(); }
+    LoginThrottle *loginThrottle() const;
+    HttpListener *httpListener() const;
     // How many API actions the server answers.
     int actionCount() const;
 

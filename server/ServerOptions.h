@@ -17,6 +17,11 @@ struct ServerOptions {
     QString versionText;
     QString demoPassword = QStringLiteral("123456"); // password of the demo accounts
     bool createDemoData = true;
+    // HTTP connections: closed after this long without traffic; at most this many at a time
+    // from one address; accepting retried this often while file handles run short.
+    int httpIdleMs = 60 * 1000;
+    int httpConnectionsPerAddress = 32;
+    int httpRetryMs = 250;
 
     ServerOptions();
 

@@ -1,8 +1,10 @@
 #include "SmsService.h"
 
 #include "ApiReply.h"
+#include "ConstantTime.h"
 #include "Database.h"
 #include "DatabaseError.h"
+#include "RequestClock.h"
 #include "ServerLog.h"
 #include "protocol/Digest.h"
 
@@ -27,9 +29,12 @@ QJsonObject SmsService::send(const QUrlQuery &query) {
     const QString ip = field("ip");
     const QString phone = field("phone");
     const QString time = field("time");
-    const QString sign = field("sign").toLower();
-    if (sign.isEmpty() || sign != signatureFor(m_key, ip, phone, time))
+    const QString sign = field("sign");
+    // Lower-case hexadecimal as the client writes it, compared in constant time.
+    if (!ConstantTime::equal(sign.toLatin1(), signatureFor(m_key, ip, phone, time).toLatin1()))
         return ApiReply::fail(QStringLiteral("签名错误，请求被拒绝"));
+    if (!RequestClock::isFresh(time))
+        return ApiReply::fail(RequestClock::kSkewedMsg);
     if (phone.isEmpty())
         return ApiReply::fail(QStringLiteral("请填写手机号"));
     if (phone.size() > 20 ||

@@ -1,5 +1,6 @@
 #include "SocialActions.h"
 
+#include "AccessRules.h"
 #include "ApiContext.h"
 #include "ApiDispatcher.h"
 #include "ApiError.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr qint64 kPending = 0, kAccepted = 1, kRefused = 2;
 constexpr int kMaxGroupTitle = 30;
 constexpr int kMaxMessage = 100;
+// Member ids or mobile numbers, each followed by ",": enough for a few classes at once.
+constexpr int kMaxMemberList = 4000;
 
 Database::Row group(ApiContext &ctx, qint64 id) {
     const auto row =
@@ -36,7 +39,7 @@ bool areFriends(ApiContext &ctx, qint64 mid, qint64 fid) {
 }
 
 QJsonObject getClubList1(ApiContext &ctx, const ApiRequest &req) {
-    const Database::Row m = ctx.member(req.requireInt(QStringLiteral("mid")));
+    const Database::Row m = ctx.member(AccessRules::self(req));
     QJsonArray classGroups;
     for (const qint64 cid : ctx.classesOf(m)) {
         const auto rows = ctx.db().select(
@@ -62,6 +65,11 @@ QJsonObject getClubCon1(ApiContext &ctx, const ApiRequest &req) {
     const QString type = g.value(QStringLiteral("type")).toString();
     if (req.has(QStringLiteral("type")) && req.text(QStringLiteral("type")) != type)
         throw ApiError(QStringLiteral("群不存在或已解散"));
+    // A class group is its class's people; a free group its members.
+    if (type == QLatin1String("class"))
+        AccessRules::requireClass(req, g.value(QStringLiteral("cid")).toLongLong());
+    else if (!inFreeGroup(ctx, g.value(QStringLiteral("id")).toLongLong(), req.caller().mid))
+        throw ApiError(QStringLiteral("您不在该群中"));
     QJsonArray data;
     if (type == QLatin1String("class")) {
         for (const auto &m :
@@ -82,10 +90,9 @@ QJsonObject getClubCon1(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject addClubCon(ApiContext &ctx, const ApiRequest &req) {
-    const Database::Row m = ctx.member(req.requireInt(QStringLiteral("mid")));
-    const QString title = req.requireText(QStringLiteral("title"), QStringLiteral("群名称"));
-    if (title.size() > kMaxGroupTitle)
-        throw ApiError(QStringLiteral("群名称不能超过%1个字").arg(kMaxGroupTitle));
+    const Database::Row m = ctx.member(AccessRules::self(req));
+    const QString title =
+        req.requireText(QStringLiteral("title"), QStringLiteral("群名称"), kMaxGroupTitle);
     const qint64 now = ApiContext::now();
     const qint64 id =
         ctx.db().insert(QStringLiteral("INSERT INTO chat_groups (type, cid, title, owner, dateline)"
@@ -99,7 +106,7 @@ QJsonObject addClubCon(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject exitClubCon(ApiContext &ctx, const ApiRequest &req) {
-    const qint64 mid = req.requireInt(QStringLiteral("mid"));
+    const qint64 mid = AccessRules::self(req);
     const Database::Row g = group(ctx, req.requireInt(QStringLiteral("id")));
     const qint64 id = g.value(QStringLiteral("id")).toLongLong();
     if (g.value(QStringLiteral("type")).toString() != QLatin1String("free"))
@@ -117,7 +124,7 @@ QJsonObject exitClubCon(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject setClubCon(ApiContext &ctx, const ApiRequest &req) {
-    const qint64 mid = req.requireInt(QStringLiteral("mid"));
+    const qint64 mid = AccessRules::self(req);
     const Database::Row g = group(ctx, req.requireInt(QStringLiteral("id")));
     const qint64 id = g.value(QStringLiteral("id")).toLongLong();
     if (g.value(QStringLiteral("type")).toString() != QLatin1String("free"))
@@ -126,8 +133,8 @@ QJsonObject setClubCon(ApiContext &ctx, const ApiRequest &req) {
         throw ApiError(QStringLiteral("您不在该群中，不能添加成员"));
 
     QList<qint64> add;
-    for (const QString &part :
-         req.text(QStringLiteral("fid")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &part : req.text(QStringLiteral("fid"), kMaxMemberList)
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
         const qint64 fid = part.trimmed().toLongLong(&ok);
         if (!ok)
@@ -136,8 +143,8 @@ QJsonObject setClubCon(ApiContext &ctx, const ApiRequest &req) {
         add << fid;
     }
     // Class contacts come by their numbers; numbers without an account are passed over.
-    for (const QString &mobile :
-         req.text(QStringLiteral("mobile")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &mobile : req.text(QStringLiteral("mobile"), kMaxMemberList)
+                                     .split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         if (const auto m = ctx.memberByMobile(mobile))
             add << m->value(QStringLiteral("id")).toLongLong();
     }
@@ -151,8 +158,7 @@ QJsonObject setClubCon(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject getIsfdCon(ApiContext &ctx, const ApiRequest &req) {
-    const qint64 mid =
-        ctx.member(req.requireInt(QStringLiteral("mid"))).value(QStringLiteral("id")).toLongLong();
+    const qint64 mid = AccessRules::self(req);
     const auto list = [&](const QString &sql) {
         QJsonArray out;
         for (const auto &r : ctx.db().select(sql, {mid}))
@@ -172,15 +178,13 @@ QJsonObject getIsfdCon(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject addIsfdCon(ApiContext &ctx, const ApiRequest &req) {
-    const qint64 mid = req.requireInt(QStringLiteral("mid"));
+    const qint64 mid = AccessRules::self(req);
     const qint64 fid = req.requireInt(QStringLiteral("fid"));
-    ctx.member(mid);
     ctx.member(fid);
-    const QString message = req.text(QStringLiteral("message")).trimmed();
+    const QString message =
+        req.text(QStringLiteral("message"), kMaxMessage, QStringLiteral("验证信息")).trimmed();
     if (mid == fid)
         throw ApiError(QStringLiteral("不能添加自己为好友"));
-    if (message.size() > kMaxMessage)
-        throw ApiError(QStringLiteral("验证信息不能超过%1个字").arg(kMaxMessage));
     if (areFriends(ctx, mid, fid))
         throw ApiError(QStringLiteral("你们已经是好友了"));
     if (ctx.db()
@@ -196,8 +200,9 @@ QJsonObject addIsfdCon(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject setIsfdCon(ApiContext &ctx, const ApiRequest &req) {
+    // mid asked, fid answers: only the one asked decides.
     const qint64 mid = req.requireInt(QStringLiteral("mid"));
-    const qint64 fid = req.requireInt(QStringLiteral("fid"));
+    const qint64 fid = AccessRules::self(req, QStringLiteral("fid"));
     const qint64 state = req.requireInt(QStringLiteral("state"));
     if (state != kAccepted && state != kRefused)
         throw ApiError(QStringLiteral("参数state不正确"));
@@ -214,6 +219,8 @@ QJsonObject setIsfdCon(ApiContext &ctx, const ApiRequest &req) {
 QJsonObject addFirendsCon(ApiContext &ctx, const ApiRequest &req) {
     const qint64 mid = req.requireInt(QStringLiteral("mid"));
     const qint64 fid = req.requireInt(QStringLiteral("fid"));
+    if (req.caller().mid != mid && req.caller().mid != fid)
+        throw ApiError(AccessRules::kNotYours);
     // Friends only by an accepted request, whoever asked.
     if (ctx.db()
             .scalar(QStringLiteral("SELECT COUNT(*) FROM friend_requests WHERE state = ? AND"
@@ -229,7 +236,7 @@ QJsonObject addFirendsCon(ApiContext &ctx, const ApiRequest &req) {
 }
 
 QJsonObject delFirendsCon(ApiContext &ctx, const ApiRequest &req) {
-    const qint64 mid = req.requireInt(QStringLiteral("mid"));
+    const qint64 mid = AccessRules::self(req);
     const qint64 fid = req.requireInt(QStringLiteral("fid"));
     if (!areFriends(ctx, mid, fid))
         throw ApiError(QStringLiteral("对方不是您的好友"));
@@ -285,7 +292,7 @@ QJsonArray classContacts(ApiContext &ctx, const Database::Row &me) {
 }
 
 QJsonObject getFirendsList1(ApiContext &ctx, const ApiRequest &req) {
-    const Database::Row me = ctx.member(req.requireInt(QStringLiteral("mid")));
+    const Database::Row me = ctx.member(AccessRules::self(req));
     QJsonArray friends;
     const auto rows = ctx.db().select(
         QStringLiteral("SELECT m.id AS mid, m.realname, m.username, m.mobile FROM friendships f"

@@ -115,6 +115,11 @@ void LoginActivity::init() {
     ChatSocket::close();
     SocketAliveManager::stop();
     m_attempts.invalidate();
+    // Whoever was logged in is logged out on the server too, not only in this memory.
+    if (!Session::current().token().isEmpty()) {
+        AccountApi::logout().unseen().send(ApiGuard::unowned(), {});
+        Session::current().endSession();
+    }
 
     const QString account = ShareObjectManager::read(kLoginUser).toString();
     const bool remember = ShareObjectManager::read(kLoginRemeber).toBool();

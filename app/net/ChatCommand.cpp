@@ -16,7 +16,9 @@ void ChatCommand::processConnected() {
     Debug::out(QStringLiteral("socket connected"));
     SocketAliveManager::setConnecting(false);
     const LoginUser &user = Session::current().user();
-    ChatSocket::send({ChatSocket::CommandLogin, user.user, user.realname});
+    // The session proves who logs in; the server takes the account from it.
+    ChatSocket::send(
+        {ChatSocket::CommandLogin, user.user, user.realname, Session::current().token()});
     ChatSocket::setDown(false);
     ChatSocket::sendOutbox();
 }
@@ -57,11 +59,16 @@ void ChatCommand::receive(const QList<QJsonObject> &records) {
 }
 
 void ChatCommand::processServerCMD(const QVariant &cmd) {
-    // Formatted only when the debug output is on.
-    Debug::out(QStringLiteral("[SOCKET]:"), cmd);
     const QVariantMap object = cmd.toMap();
     const QVariant body = object.value(QStringLiteral("Body"));
     const double code = object.value(QStringLiteral("ActionCode")).toDouble();
+    // What came, not what it says: messages are private.
+    Debug::out(QStringLiteral("[SOCKET]:"), object.value(QStringLiteral("CommandName")).toString(),
+               object.value(QStringLiteral("ActionCode")).toString(),
+               QStringLiteral("%1 records")
+                   .arg(body.metaType().id() == QMetaType::QVariantList
+                            ? body.toList().size()
+                            : qsizetype(body.isValid())));
     if (code > 0) {
         // Whole small codes only: 1.5 is no code this client knows.
         const int actionCode = code < 1000 && code == std::floor(code) ? int(code) : 0;

@@ -6,6 +6,7 @@
 #include "shell/CommonFunc.h"
 #include "shell/Debug.h"
 #include "shell/Global.h"
+#include "shell/Session.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -19,12 +20,6 @@ struct HttpState {
     int timeoutMs = HttpRequest::DefaultTimeoutMs;
     std::unique_ptr<QNetworkAccessManager> network;
 };
-
-// Values the debug output leaves out: passwords, and the SMS code that stands for one.
-bool isPasswordField(const QString &name) {
-    return name == QLatin1String("pass") || name == QLatin1String("opass") ||
-           name == QLatin1String("npass") || name == QLatin1String("code");
-}
 
 QByteArray formBody(const QVariantMap &fields) {
     QByteArray body;
@@ -44,15 +39,18 @@ QString HttpRequest::signature(qint64 time, const QString &key) {
     return protocol::requestSignature(key, QString::number(time));
 }
 
-QString HttpRequest::traceLine(const QUrl &url, const QVariantMap &fields) {
-    QString line = url.toString() + QLatin1Char('?');
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        line += it.key() + QLatin1Char('=');
-        if (!isPasswordField(it.key()))
-            line += it.value().toString();
-        line += QLatin1Char('&');
-    }
-    return line;
+QString HttpRequest::traceLine(const QString &action, const QVariantMap &fields,
+                               qsizetype bytes) {
+    return QStringLiteral("http %1 (%2): %3 bytes")
+        .arg(action, fields.keys().join(QLatin1Char(',')))
+        .arg(bytes);
+}
+
+QString HttpRequest::answerLine(const QString &action, const QJsonObject &answer,
+                                qsizetype bytes) {
+    return QStringLiteral("http %1 answered: status %2, %3 bytes")
+        .arg(action, answer.value(QStringLiteral("status")).toVariant().toString())
+        .arg(bytes);
 }
 
 void HttpRequest::setTimeout(int msecs) {
@@ -87,12 +85,24 @@ HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args, C
 
 HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args,
                                BodyCallback callback, FailFunc failed, bool showLoading) {
+    return post(action, args, std::move(callback), std::move(failed),
+                showLoading ? Overlay::Loading : Overlay::Quiet);
+}
+
+HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args,
+                               BodyCallback callback, FailFunc failed, Overlay overlay) {
     const QUrl url(AppConfig::current().apiUrl + action);
     QVariantMap fields = args;
     const qint64 time = CommonFunc::nowToUnix();
     fields.insert(QStringLiteral("s_time"), time);
     fields.insert(QStringLiteral("s_sign"), signature(time, AppConfig::current().apiKey));
-    Debug::out(traceLine(url, fields));
+    const QString token = Session::current().token();
+    if (token.isEmpty())
+        fields.remove(QStringLiteral("s_token"));
+    else
+        fields.insert(QStringLiteral("s_token"), token);
+    const QByteArray body = formBody(fields);
+    Debug::out(traceLine(action, fields, body.size()));
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -100,9 +110,12 @@ HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args,
     // The platform's client would otherwise wait for ever on a server that never answers.
     request.setTransferTimeout(timeout());
     QNetworkAccessManager &manager = network();
-    auto *self = new HttpRequest(manager.post(request, formBody(fields)), std::move(callback),
+    auto *self = new HttpRequest(manager.post(request, body), std::move(callback),
                                  std::move(failed), &manager);
-    if (showLoading)
+    self->m_action = action;
+    self->m_token = token;
+    self->m_hidesOverlay = overlay != Overlay::Untouched;
+    if (overlay == Overlay::Loading)
         Global::showMsg(QStringLiteral("加载中..."));
     return self;
 }
@@ -141,7 +154,8 @@ void HttpRequest::onFinished() {
     } else if (m_text) {
         m_text(QString::fromUtf8(m_reply->readAll()));
     } else {
-        Global::hideMsg();
+        if (m_hidesOverlay)
+            Global::hideMsg();
         deliverJson(m_reply->readAll());
     }
     emit handled();
@@ -153,12 +167,16 @@ void HttpRequest::deliverJson(const QByteArray &body) {
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         Debug::out(QStringLiteral("http answer is not a JSON object"), m_reply->url().toString(),
-                   QString::fromUtf8(body.left(512)));
+                   QStringLiteral("%1 bytes").arg(body.size()));
         fail(QStringLiteral("answer is not a JSON object"));
         return;
     }
     const QJsonObject result = doc.object();
-    Debug::out(result);
+    Debug::out(answerLine(m_action, result, body.size()));
+    // Once, here, for every screen: the server no longer knows this session.
+    if (result.value(QStringLiteral("status")).toVariant().toInt() != 1 &&
+        result.value(QStringLiteral("msg")).toString() == Session::SessionEndedMsg)
+        Session::current().expire(m_token);
     if (m_callback)
         m_callback(result, body);
 }

@@ -5,6 +5,7 @@
 #include "shell/AppConfig.h"
 #include "shell/CommonFunc.h"
 #include "shell/Debug.h"
+#include "shell/Session.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -31,6 +32,10 @@ QString ImageRequest::signedUrl(const QString &url, const QVariantMap &fields, q
     QVariantMap all = fields;
     all.insert(QStringLiteral("s_time"), time);
     all.insert(QStringLiteral("s_sign"), HttpRequest::signature(time, AppConfig::current().apiKey));
+    if (const QString &token = Session::current().token(); !token.isEmpty())
+        all.insert(QStringLiteral("s_token"), token);
+    else
+        all.remove(QStringLiteral("s_token"));
     QStringList pairs;
     for (auto it = all.begin(); it != all.end(); ++it) {
         // Callers' values are encoded so that none can add or change a field.
@@ -45,6 +50,7 @@ int ImageRequest::percent(qint64 sent, qint64 total) {
 }
 
 void ImageRequest::doPost(const QString &url, const QByteArray &bytes, const QVariantMap &fields) {
+    Debug::out(QStringLiteral("image upload: %1 bytes").arg(bytes.size()));
     QNetworkRequest request(QUrl(signedUrl(url, fields, CommonFunc::nowToUnix())));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/octet-stream"));
@@ -79,12 +85,13 @@ void ImageRequest::onFinished() {
         return;
     }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(m_reply->readAll(), &error);
+    const QByteArray body = m_reply->readAll();
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         Debug::out(QStringLiteral("image upload answer is not a JSON object"));
         finish(false, {});
         return;
     }
-    Debug::out(doc.object());
+    Debug::out(HttpRequest::answerLine(QStringLiteral("uploadImage"), doc.object(), body.size()));
     finish(true, doc.object());
 }

@@ -36,10 +36,11 @@ QUrlQuery SmsRequest::fields(const QString &phone, qint64 time) {
 void SmsRequest::post(const QString &phone) {
     QUrl url(AppConfig::current().apiSms);
     const QUrlQuery query = fields(phone, CommonFunc::nowToUnix());
-    QString trace = url.toString() + QLatin1Char('?');
+    // Neither the number nor the signature: the fields' names only.
+    QStringList names;
     for (const auto &[name, value] : query.queryItems(QUrl::FullyDecoded))
-        trace += name + QLatin1Char('=') + value + QLatin1Char('&');
-    Debug::out(trace);
+        names << name;
+    Debug::out(QStringLiteral("sms request (%1)").arg(names.join(QLatin1Char(','))));
     url.setQuery(query);
 
     QNetworkRequest request(url);
@@ -57,11 +58,13 @@ void SmsRequest::onFinished() {
         return;
     }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(m_reply->readAll(), &error);
+    const QByteArray body = m_reply->readAll();
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         Debug::out(QStringLiteral("sms answer is not a JSON object"));
     } else {
-        Debug::out(doc.object());
+        // The answer's data is the code's digest, from which the code follows: not written.
+        Debug::out(HttpRequest::answerLine(QStringLiteral("sms"), doc.object(), body.size()));
         if (m_callback)
             m_callback(doc.object());
     }

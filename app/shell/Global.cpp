@@ -245,6 +245,16 @@ void Global::start() {
 
     openActivity(s.startUp.first);
     // The press/release record behind isMove() is kept by the stage itself.
+
+    // A session the server has ended takes every screen back to the first one (the login
+    // screen), whichever screen's request found out.
+    QObject::connect(&Session::current(), &Session::expired, &Session::current(), [] {
+        if (currentDialog())
+            closeDialog();
+        closeAllActivities();
+        openActivity(state().startUp.first);
+        showMsg(Session::SessionEndedMsg);
+    });
 }
 
 void Global::registerActivity(std::type_index cla, BaseActivity *activity) {

@@ -67,3 +67,11 @@ void Session::clearSelection() {
 void Session::endSession() {
     m_token.clear();
 }
+
+void Session::expire(const QString &token) {
+    // A late answer to a request of an earlier session ends nothing now.
+    if (m_token.isEmpty() || token != m_token)
+        return;
+    m_token.clear();
+    emit expired();
+}

@@ -16,6 +16,9 @@
 class Session : public QObject {
     Q_OBJECT
 public:
+    // What the server answers to a request whose session it no longer knows.
+    static inline const QString SessionEndedMsg = QStringLiteral("请重新登录");
+
     static Session &current();
 
     const LoginUser &user() const { return m_user; }
@@ -42,9 +45,13 @@ public:
     void clearSelection();
     // Logout: the token goes; the record stays for the screens still below the login screen.
     void endSession();
+    // The server said that the session of token has ended: when it is still this session's,
+    // the token goes and expired() tells the shell, which returns to the login screen.
+    void expire(const QString &token);
 
 signals:
     void changed();
+    void expired();
 
 private:
     LoginUser m_user;

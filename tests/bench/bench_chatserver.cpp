@@ -56,8 +56,10 @@ class Fixture {
 public:
     Fixture() {
         QLoggingCategory::setFilterRules(QStringLiteral("kidlark.*=false"));
-        for (int i = 0; i < kConnections; ++i)
+        for (int i = 0; i < kConnections; ++i) {
             m_directory.addAccount(account(i), QStringLiteral("用户%1").arg(i));
+            m_directory.addSession(account(i), account(i)); // the account name as its token
+        }
         // Free groups of 20 consecutive users.
         for (int g = 0; g < kConnections / kGroupSize; ++g) {
             ChatGroup group{
@@ -89,7 +91,8 @@ public:
                 checkDone();
             });
             r->socket.connectToHost(QHostAddress::LocalHost, m_port);
-            r->socket.write(protocol::encodeCommandLine({}, {1, account(i), QString()}));
+            r->socket.write(
+                protocol::encodeCommandLine({}, {1, account(i), QString(), account(i)}));
             m_clients.push_back(std::move(r));
         }
         // Log-ins are read on the server thread; ask it until all 200 are in.

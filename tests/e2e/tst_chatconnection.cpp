@@ -82,7 +82,8 @@ private slots:
         ServerFixture server;
         QVERIFY(server.start());
         ChatLinePeer parent;
-        QVERIFY(parent.logIn(server.server().chatPort(), QStringLiteral("parent1")));
+        QVERIFY(parent.logIn(server.server().chatPort(), QStringLiteral("parent1"),
+                             server.tokenOf(QStringLiteral("parent1"))));
         QTRY_VERIFY(chat(server)->isOnline(QStringLiteral("parent1")));
         // Kept for the teacher, who is offline.
         QSignalSpy routed(chat(server), &ChatServer::messageRouted);
@@ -126,7 +127,8 @@ private slots:
         ServerFixture server;
         QVERIFY(server.start());
         auto parent = std::make_unique<ChatLinePeer>();
-        QVERIFY(parent->logIn(server.server().chatPort(), QStringLiteral("parent1")));
+        QVERIFY(parent->logIn(server.server().chatPort(), QStringLiteral("parent1"),
+                              server.tokenOf(QStringLiteral("parent1"))));
         QTRY_VERIFY(chat(server)->isOnline(QStringLiteral("parent1")));
 
         NetClientFixture app(server);
@@ -162,7 +164,8 @@ private slots:
             QVERIFY(outage.end());
         }
         parent = std::make_unique<ChatLinePeer>();
-        QVERIFY(parent->logIn(server.server().chatPort(), QStringLiteral("parent1")));
+        QVERIFY(parent->logIn(server.server().chatPort(), QStringLiteral("parent1"),
+                              server.tokenOf(QStringLiteral("parent1"))));
         QTRY_COMPARE(sent.size(), 2);
         QCOMPARE(sent[1][0].toString(), QStringLiteral("G2"));
         QTRY_VERIFY(chat(server)->isOnline(QStringLiteral("parent1")));
@@ -200,7 +203,8 @@ private slots:
         QTRY_COMPARE(sent.size(), 1);
         // Kept by the server for the offline receiver.
         ChatLinePeer parent;
-        QVERIFY(parent.logIn(server.server().chatPort(), QStringLiteral("parent2")));
+        QVERIFY(parent.logIn(server.server().chatPort(), QStringLiteral("parent2"),
+                             server.tokenOf(QStringLiteral("parent2"))));
         QTRY_COMPARE(parent.contents(), QStringList{QStringLiteral("关机前写的")});
     }
 };

@@ -18,8 +18,9 @@ class TestMainFrame : public QObject {
     QString mobile() const { return Global::v_loginUser().value("mobile").toString(); }
 
     int clockInTotal() {
-        const QJsonObject answer = s->server.post(
-            QStringLiteral("getTabackList"), {{"mobile", mobile()}, {"p", "1"}, {"rows", "2"}});
+        const QJsonObject answer = s->server.postAs(
+            Global::v_loginUser().value("user").toString(), QStringLiteral("getTabackList"),
+            {{"mobile", mobile()}, {"p", "1"}, {"rows", "2"}});
         return answer.value("rows").toVariant().toInt();
     }
 

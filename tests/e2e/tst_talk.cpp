@@ -51,6 +51,7 @@ bool parentOnline(LoginSession &s, const QString &account = QStringLiteral("pare
 
 // Chat connections live in the application object: start the application first.
 bool peerOnline(LoginSession &s, ChatPeer &peer, const QString &account) {
+    peer.setToken(s.server.tokenOf(account));
     peer.connectTo(QStringLiteral("127.0.0.1"), s.server.server().chatPort());
     return QTest::qWaitFor([&] { return chatServer(s)->isOnline(account); }, 10000);
 }
@@ -146,8 +147,8 @@ private slots:
         QVERIFY(peerOnline(s, other, "parent2"));
 
         const QJsonObject user = s.server.login("parent1");
-        const QJsonObject clubs =
-            s.server.post("getClubList1", {{"mid", user.value("mid").toVariant().toString()}});
+        const QJsonObject clubs = s.server.postAs(
+            "parent1", "getClubList1", {{"mid", user.value("mid").toVariant().toString()}});
         const QJsonObject group =
             clubs.value("data").toObject().value("class").toArray().first().toObject();
         const int fid = group.value("id").toVariant().toInt();

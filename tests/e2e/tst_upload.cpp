@@ -16,6 +16,7 @@ private slots:
         ServerFixture server;
         QVERIFY(server.start());
         NetClientFixture app(server);
+        app.login(QStringLiteral("teacher1")); // uploads need a session
 
         QImage image(640, 480, QImage::Format_RGB32);
         image.fill(Qt::darkCyan);

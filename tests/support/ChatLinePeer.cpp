@@ -2,7 +2,7 @@
 
 #include "protocol/CommandLine.h"
 
-bool ChatLinePeer::logIn(quint16 port, const QString &account) {
+bool ChatLinePeer::logIn(quint16 port, const QString &account, const QString &token) {
     connect(&m_socket, &QTcpSocket::readyRead, this, [this] {
         QVariantList ack{3};
         for (const auto &ev : m_reader.feed(m_socket.readAll())) {
@@ -21,7 +21,7 @@ bool ChatLinePeer::logIn(quint16 port, const QString &account) {
     m_socket.connectToHost(QHostAddress::LocalHost, port);
     if (!m_socket.waitForConnected(5000))
         return false;
-    send({1, account, account});
+    send({1, account, account, token});
     return true;
 }
 

@@ -15,8 +15,9 @@ class ChatLinePeer : public QObject {
 public:
     ChatLinePeer() = default;
 
-    // Connects and sends the log-in; true once the connection is open.
-    bool logIn(quint16 port, const QString &account);
+    // Connects and sends the log-in with the account's session token; true once the
+    // connection is open.
+    bool logIn(quint16 port, const QString &account, const QString &token);
     void send(const QVariantList &params);
     // The message records received so far, kept lists included, in order.
     QVariantList messages() const;

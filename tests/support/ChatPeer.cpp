@@ -28,7 +28,7 @@ void ChatPeer::send(const QVariantList &command) {
 }
 
 void ChatPeer::processConnected() {
-    m_client->sendArray({1, m_account, m_realname});
+    m_client->sendArray({1, m_account, m_realname, m_token});
 }
 
 void ChatPeer::processServerCMD(const QVariant &cmd) {

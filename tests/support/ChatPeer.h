@@ -13,12 +13,17 @@
 class ClientTcpSocket;
 
 // A second chat user in the test's process: its own connection to the chat server, logged in
-// on connect, keeping every message record pushed to it and acknowledging it.
+// on connect with its session token, keeping every message record pushed to it and
+// acknowledging it.
 class ChatPeer : public QObject, public IProcessCMD {
     Q_OBJECT
 public:
     ChatPeer(const QString &account, const QString &realname);
     ~ChatPeer() override;
+
+    const QString &account() const { return m_account; }
+    // The session the log-in proves; the fixtures' connectPeer sets the account's own.
+    void setToken(const QString &token) { m_token = token; }
 
     void connectTo(const QString &host, quint16 port);
     bool connected() const;
@@ -44,6 +49,7 @@ signals:
 private:
     QString m_account;
     QString m_realname;
+    QString m_token;
     std::unique_ptr<ClientTcpSocket> m_client;
     QList<QVariantMap> m_received;
 };

@@ -32,11 +32,8 @@ bool ChatTestFixture::start(const QString &account) {
     pictures = FakePictureSource::install();
     if (!m_app->startUp())
         return false;
-    user = m_server.login(account);
-    if (user.isEmpty())
-        return false;
-    Session::current().applyLogin(LoginUser::fromJson(user));
-    return true;
+    user = m_server.loginToSession(account);
+    return !user.isEmpty();
 }
 
 bool ChatTestFixture::connectChat() {
@@ -47,6 +44,7 @@ bool ChatTestFixture::connectChat() {
 
 bool ChatTestFixture::connectPeer(ChatPeer &peer) {
     QSignalSpy loggedIn(m_server.server().chatServer(), &ChatServer::loggedIn);
+    peer.setToken(m_server.tokenOf(peer.account()));
     peer.connectTo(QStringLiteral("127.0.0.1"), m_server.server().chatPort());
     return loggedIn.wait(5000);
 }
@@ -71,8 +69,8 @@ void ChatTestFixture::openGroup(int fid, const QString &type, const QString &nam
 }
 
 QJsonObject ChatTestFixture::classGroup() {
-    const QJsonObject answer = m_server.post(
-        QStringLiteral("getClubList1"),
+    const QJsonObject answer = m_server.postAs(
+        user.value(QStringLiteral("user")).toString(), QStringLiteral("getClubList1"),
         {{QStringLiteral("mid"), user.value(QStringLiteral("mid")).toVariant().toString()}});
     return answer.value(QStringLiteral("data"))
         .toObject()

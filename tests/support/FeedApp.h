@@ -33,11 +33,7 @@ public:
     }
 
     // The session of a demo account as a successful login leaves it.
-    QJsonObject login(const QString &account) {
-        const QJsonObject user = m_server.login(account);
-        Session::current().applyLogin(LoginUser::fromJson(user));
-        return user;
-    }
+    QJsonObject login(const QString &account) { return m_server.loginToSession(account); }
 
     QString profileDir() const { return m_profile; }
     std::unique_ptr<AppFixture> app;

@@ -25,7 +25,5 @@ void NetClientFixture::restartApp() {
 }
 
 QJsonObject NetClientFixture::login(const QString &account) {
-    const QJsonObject user = m_server.login(account);
-    Session::current().applyLogin(LoginUser::fromJson(user));
-    return user;
+    return m_server.loginToSession(account);
 }

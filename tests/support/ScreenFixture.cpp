@@ -153,6 +153,7 @@ BaseActivity *ScreenFixture::topScreen() {
 
 bool ScreenFixture::connectPeer(ChatPeer &peer) {
     QSignalSpy loggedIn(m_server.server().chatServer(), &ChatServer::loggedIn);
+    peer.setToken(m_server.tokenOf(peer.account()));
     peer.connectTo(QStringLiteral("127.0.0.1"), m_server.server().chatPort());
     return loggedIn.wait(5000);
 }

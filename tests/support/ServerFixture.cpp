@@ -5,6 +5,8 @@
 
 #include "protocol/Digest.h"
 
+#include "shell/Session.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -68,24 +70,63 @@ ServerFixture::Fields ServerFixture::signature() const {
 
 QJsonObject ServerFixture::post(const QString &action, const Fields &fields, bool sign) {
     QUrlQuery form;
-    for (const auto &[name, value] : fields)
+    bool ownToken = false;
+    for (const auto &[name, value] : fields) {
         form.addQueryItem(QString::fromUtf8(QUrl::toPercentEncoding(name)),
                           QString::fromUtf8(QUrl::toPercentEncoding(value)));
+        ownToken |= name == QLatin1String("s_token");
+    }
     if (sign) {
         for (const auto &[name, value] : signature())
             form.addQueryItem(name, value);
     }
+    if (!ownToken && !m_actingAs.isEmpty())
+        form.addQueryItem(QStringLiteral("s_token"), tokenOf(m_actingAs));
     const Reply reply =
         send("POST", url(QStringLiteral("/App/") + action), form.query(QUrl::FullyEncoded).toUtf8(),
              {{"Content-Type", "application/x-www-form-urlencoded"}});
     return reply.json();
 }
 
+QUrl ServerFixture::signedUrl(const QString &path, const QString &account) {
+    QUrl address = url(path);
+    QUrlQuery query;
+    for (const auto &[name, value] : signature())
+        query.addQueryItem(name, value);
+    query.addQueryItem(QStringLiteral("s_token"), tokenOf(account));
+    address.setQuery(query);
+    return address;
+}
+
+QJsonObject ServerFixture::postAs(const QString &account, const QString &action,
+                                  const Fields &fields) {
+    Fields withToken = fields;
+    withToken.append({QStringLiteral("s_token"), tokenOf(account)});
+    return post(action, withToken);
+}
+
 QJsonObject ServerFixture::login(const QString &account, const QString &password) {
     const QJsonObject answer =
-        post(QStringLiteral("login"),
-             {{QStringLiteral("user"), account}, {QStringLiteral("pass"), md5(password)}});
-    return answer.value(QStringLiteral("data")).toObject();
+        post(QStringLiteral("login"), {{QStringLiteral("user"), account},
+                                       {QStringLiteral("pass"), md5(password)},
+                                       {QStringLiteral("s_token"), {}}});
+    const QJsonObject user = answer.value(QStringLiteral("data")).toObject();
+    if (!user.isEmpty())
+        m_tokens.insert(account, user.value(QStringLiteral("token")).toString());
+    return user;
+}
+
+QJsonObject ServerFixture::loginToSession(const QString &account) {
+    const QJsonObject user = login(account);
+    Session::current().applyLogin(LoginUser::fromJson(user),
+                                  user.value(QStringLiteral("token")).toString());
+    return user;
+}
+
+QString ServerFixture::tokenOf(const QString &account) {
+    if (!m_tokens.contains(account))
+        login(account);
+    return m_tokens.value(account);
 }
 
 QString ServerFixture::writeClientConfig(const QString &dir, quint16 chatPort) const {

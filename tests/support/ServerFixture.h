@@ -3,6 +3,7 @@
 #include "server/PlatformServer.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
@@ -43,11 +44,28 @@ public:
     // s_time and s_sign for the given time, as the client signs: md5(key|time|key).
     static Fields signature(const QString &key, qint64 time);
     Fields signature() const;
+    // The address with s_time, s_sign and the account's s_token in its query, as the picture
+    // upload sends them.
+    QUrl signedUrl(const QString &path, const QString &account);
 
-    // POST App/<action> with the fields, signed unless sign is false; the decoded answer.
+    // POST App/<action> with the fields, signed unless sign is false, with the session of the
+    // account set by actAs (unless the fields carry their own s_token); the decoded answer.
     QJsonObject post(const QString &action, const Fields &fields = {}, bool sign = true);
-    // The login user record of a demo account (password as typed), or an empty object.
+    // post() as the account, whatever actAs said.
+    QJsonObject postAs(const QString &account, const QString &action, const Fields &fields = {});
+    // The login user record of a demo account (password as typed), its session "token"
+    // included, or an empty object.
     QJsonObject login(const QString &account, const QString &password = QStringLiteral("123456"));
+    // login() and the record with its token made the application's Session, as the login
+    // screen leaves it.
+    QJsonObject loginToSession(const QString &account);
+
+    // Requests of post() carry this demo account's session from now on ("" none).
+    void actAs(const QString &account) { m_actingAs = account; }
+    // A session of the demo account: the one of its last login here, else a new one.
+    QString tokenOf(const QString &account);
+    // Forgets the sessions kept by tokenOf (after something ended them).
+    void forgetSessions() { m_tokens.clear(); }
 
     // Has the SMS service send a code to the number, as the application asks for one; the
     // code as the server's log tells it, or "" when none was sent.
@@ -70,4 +88,6 @@ private:
     ServerOptions m_options;
     PlatformServer m_server;
     QNetworkAccessManager m_network;
+    QHash<QString, QString> m_tokens; // by account
+    QString m_actingAs;
 };

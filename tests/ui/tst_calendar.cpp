@@ -206,6 +206,7 @@ private slots:
         QTemporaryDir serverIni;
         startApp(writeIni(serverIni, server.baseUrl(), server.options().apiKey));
         CommonFunc::setClock({});
+        server.loginToSession(QStringLiteral("teacher1")); // statistics are a teacher's
         Session::current().setSelectedSchool(1);
         Session::current().setSelectedClass(1);
         CalendarUI *calendar = makeCalendar(CalendarUI::Attendance);

@@ -44,6 +44,10 @@ ApiCall<LoginAnswer> AccountApi::login(const QString &user, const QString &pass)
             }};
 }
 
+ApiCall<ApiDone> AccountApi::logout() {
+    return {QStringLiteral("logout"), {}, [](const ApiReply &) { return ApiDone{}; }};
+}
+
 ApiCall<ApiList<Pupil>> AccountApi::getSduteList(int sid, int cid, const QString &parentMobile) {
     QVariantMap fields{{QStringLiteral("sid"), sid}, {QStringLiteral("cid"), cid}};
     if (!parentMobile.isEmpty())

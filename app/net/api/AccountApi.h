@@ -78,6 +78,8 @@ class AccountApi {
 public:
     // pass: the lower-case hex MD5 of the password as typed.
     static ApiCall<LoginAnswer> login(const QString &user, const QString &pass);
+    // Ends the session the request carries on the server.
+    static ApiCall<ApiDone> logout();
     // The pupils of a class; with parentMobile (a parent's login), that parent's children in
     // every class.
     static ApiCall<ApiList<Pupil>> getSduteList(int sid, int cid,

@@ -14,7 +14,7 @@ HttpRequest *ApiCallBase::post(const ApiGuard &to, ReplyFunc onReply, FailFunc o
             if (to.live())
                 onFailure(reason);
         },
-        m_loading);
+        m_overlay);
 }
 
 QVariantMap ApiCallBase::paged(QVariantMap fields, int page, int rows) {

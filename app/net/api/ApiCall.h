@@ -1,14 +1,13 @@
 #pragma once
 
 #include "ApiAnswer.h"
+#include "net/HttpRequest.h"
 #include "shell/ApiGuard.h"
 
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 #include <type_traits>
-
-class HttpRequest;
 
 // One action of the platform, ready to send: its name, its fields and how its answer becomes
 // a typed record. Made by the functions of the *Api headers, sent by the caller:
@@ -24,7 +23,7 @@ public:
 
     const QString &action() const { return m_action; }
     const QVariantMap &fields() const { return m_fields; }
-    bool showsLoading() const { return m_loading; }
+    bool showsLoading() const { return m_overlay == HttpRequest::Overlay::Loading; }
 
     // The fields of a paged list: p counts from 1, rows is the page size.
     static QVariantMap paged(QVariantMap fields, int page, int rows);
@@ -36,7 +35,7 @@ protected:
 
     QString m_action;
     QVariantMap m_fields;
-    bool m_loading = true;
+    HttpRequest::Overlay m_overlay = HttpRequest::Overlay::Loading;
 };
 
 template <class T> class ApiCall : public ApiCallBase {
@@ -52,7 +51,12 @@ public:
 
     // Sent without the loading message (polls, background loads).
     ApiCall &quiet() {
-        m_loading = false;
+        m_overlay = HttpRequest::Overlay::Quiet;
+        return *this;
+    }
+    // Neither shows nor hides a message: for calls whose answer nobody waits for.
+    ApiCall &unseen() {
+        m_overlay = HttpRequest::Overlay::Untouched;
         return *this;
     }
 

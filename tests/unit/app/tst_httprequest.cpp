@@ -6,6 +6,7 @@
 #include "shell/CommonFunc.h"
 #include "shell/Global.h"
 #include "shell/LoadingUI.h"
+#include "shell/Session.h"
 #include "toolkit/MiText.h"
 
 #include <QCryptographicHash>
@@ -114,25 +115,88 @@ private slots:
         QVERIFY(HttpRequest::signature(Now, Key) != HttpRequest::signature(Now + 1, Key));
     }
 
-    void traceLeavesOutPasswords_data() {
-        QTest::addColumn<QString>("field");
-        QTest::newRow("pass") << "pass";
-        QTest::newRow("opass") << "opass";
-        QTest::newRow("npass") << "npass";
-        QTest::newRow("SMS code") << "code";
+    void traceNamesTheActionStatusAndSizesOnly() {
+        LoopbackHttpServer server;
+        const QByteArray answer = "{\"status\":1,\"data\":{\"mobile\":\"13800000001\"}}";
+        server.answer(200, answer);
+        Client client(server);
+        const QString token = QString(64, QLatin1Char('e'));
+        Session::current().setToken(token);
+        DebugLogCapture log;
+        const QString secret = QStringLiteral("0cc175b9c0f1b6a831c399e269772661");
+        QVERIFY(postAndWait(QStringLiteral("login"), {{"pass", secret},
+                                                      {"opass", secret},
+                                                      {"code", "246810"},
+                                                      {"user", "teacher1"}}));
+        const QString sign = md5(Key + "|" + QString::number(Now) + "|" + Key);
+        const QString sent = QString::fromUtf8(server.requests().first().body);
+        for (const QString &hidden :
+             {secret, sign, token, QStringLiteral("teacher1"), QStringLiteral("13800000001")})
+            QVERIFY2(!log.contains(hidden), qPrintable(log.all()));
+        QVERIFY2(log.contains("http login (code,opass,pass,s_sign,s_time,s_token,user): " +
+                              QString::number(sent.toUtf8().size()) + " bytes"),
+                 qPrintable(log.all()));
+        QVERIFY2(log.contains("http login answered: status 1, " + QString::number(answer.size()) +
+                              " bytes"),
+                 qPrintable(log.all()));
+        const QHash<QString, QString> form = server.requests().first().form();
+        QCOMPARE(form.value("pass"), secret); // still sent
+        QCOMPARE(form.value("s_token"), token);
     }
-    void traceLeavesOutPasswords() {
-        QFETCH(QString, field);
+
+    void noTokenWithoutASession() {
         LoopbackHttpServer server;
         server.answer(200, "{\"status\":1}");
         Client client(server);
-        DebugLogCapture log;
-        const QString secret = QStringLiteral("0cc175b9c0f1b6a831c399e269772661");
-        QVERIFY(postAndWait(QStringLiteral("login"), {{field, secret}, {"user", "teacher1"}}));
-        QVERIFY(!log.contains(secret));
-        QVERIFY(log.contains(server.baseUrl() + "/App/login?" + field + "=&"));
-        QVERIFY(log.contains(QStringLiteral("user=teacher1&")));
-        QCOMPARE(server.requests().first().form().value(field), secret); // still sent
+        QVERIFY(postAndWait(QStringLiteral("login"), {{"s_token", "forged"}}));
+        QVERIFY(!server.requests().first().form().contains("s_token"));
+    }
+
+    // The client finds out once, for every screen; a late answer for an earlier session
+    // ends nothing.
+    void answerThatTheSessionEndedEndsIt_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("newLoginMeanwhile");
+        QTest::addColumn<bool>("ends");
+        const QByteArray ended = "{\"status\":0,\"msg\":\"请重新登录\"}";
+        QTest::newRow("ended") << ended << false << true;
+        QTest::newRow("ended, but logged in again meanwhile") << ended << true << false;
+        QTest::newRow("other refusal")
+            << QByteArray("{\"status\":0,\"msg\":\"密码错误\"}") << false << false;
+        QTest::newRow("success with that text")
+            << QByteArray("{\"status\":1,\"msg\":\"请重新登录\"}") << false << false;
+    }
+    void answerThatTheSessionEndedEndsIt() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, newLoginMeanwhile);
+        QFETCH(bool, ends);
+        LoopbackHttpServer server;
+        server.answer(200, answer);
+        Client client(server);
+        Session::current().setToken(QStringLiteral("first"));
+        QSignalSpy expired(&Session::current(), &Session::expired);
+        bool called = false;
+        HttpRequest *request = HttpRequest::post(QStringLiteral("getPushList"), {},
+                                                 [&](const QJsonObject &) { called = true; });
+        if (newLoginMeanwhile)
+            Session::current().setToken(QStringLiteral("second"));
+        QSignalSpy handled(request, &HttpRequest::handled);
+        QVERIFY(handled.wait(10000));
+        QVERIFY(called); // the screen still hears its answer
+        QCOMPARE(expired.size(), ends ? 1 : 0);
+        QCOMPARE(Session::current().token().isEmpty(), ends);
+    }
+
+    void untouchedOverlayStaysAsItIs() {
+        LoopbackHttpServer server;
+        server.answer(200, "{\"status\":1}");
+        Client client(server);
+        Global::showMsg(QStringLiteral("密码修改成功"));
+        HttpRequest *request = HttpRequest::post(QStringLiteral("logout"), {}, {}, {},
+                                                 HttpRequest::Overlay::Untouched);
+        QSignalSpy handled(request, &HttpRequest::handled);
+        QVERIFY(handled.wait(10000));
+        QVERIFY(overlayShows(QStringLiteral("密码修改成功")));
     }
 
     void loadingMessageAndAnswer() {

@@ -4,6 +4,7 @@
 #include "net/ImageRequest.h"
 #include "shell/AppContext.h"
 #include "shell/CommonFunc.h"
+#include "shell/Session.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,18 +55,25 @@ private slots:
     void postsTheBytesWithASignedQuery_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QVariantMap>("fields");
+        QTest::addColumn<QString>("token");
         QTest::newRow("picture, no extra fields")
-            << QByteArray::fromHex("89504e470d0a1a0a0001") << QVariantMap();
-        QTest::newRow("empty picture") << QByteArray() << QVariantMap();
+            << QByteArray::fromHex("89504e470d0a1a0a0001") << QVariantMap() << QString();
+        QTest::newRow("empty picture") << QByteArray() << QVariantMap() << QString();
         QTest::newRow("extra field cannot add fields")
-            << QByteArray("x") << QVariantMap{{"tag", "a&s_sign=0"}};
+            << QByteArray("x") << QVariantMap{{"tag", "a&s_sign=0"}} << QString();
+        QTest::newRow("the session rides along")
+            << QByteArray("x") << QVariantMap{{"s_token", "forged"}} << QString(64, 'c');
     }
     void postsTheBytesWithASignedQuery() {
         QFETCH(QByteArray, bytes);
         QFETCH(QVariantMap, fields);
+        QFETCH(QString, token);
         LoopbackHttpServer http;
         http.answer(200, "{\"status\":1,\"data\":\"http://x/p.png\"}");
         Client client(http);
+        Session::current().setToken(token);
+        if (!token.isEmpty())
+            fields.insert("s_token", token); // what the session makes of the caller's field
         const Client::Outcome out = client.upload(bytes, fields);
         QVERIFY(out.success);
         QCOMPARE(out.answer.value("data").toString(), QStringLiteral("http://x/p.png"));
@@ -77,6 +85,7 @@ private slots:
         QCOMPARE(req.body, bytes);
         const QUrlQuery query = queryOf(req.path);
         QCOMPARE(query.queryItems().size(), 2 + fields.size());
+        QCOMPARE(query.hasQueryItem("s_token"), !token.isEmpty());
         QCOMPARE(query.queryItemValue("s_time"), QString::number(Now + 1));
         QCOMPARE(query.queryItemValue("s_sign"), HttpRequest::signature(Now + 1, "k"));
         for (auto it = fields.begin(); it != fields.end(); ++it)

@@ -1,4 +1,5 @@
 #include "ClientConfig.h"
+#include "DebugLogCapture.h"
 #include "LoopbackHttpServer.h"
 #include "net/SmsRequest.h"
 #include "shell/AppContext.h"
@@ -60,8 +61,16 @@ private slots:
         http.answer(200, R"({"status":1,"data":"abc"})");
         Client client(http);
         QJsonObject answer;
+        DebugLogCapture log;
         QVERIFY(client.post(phone, &answer));
         QCOMPARE(answer.value("data").toString(), QStringLiteral("abc"));
+        // The code follows from the digest: neither it nor the signature reaches the log.
+        QVERIFY(log.contains(QStringLiteral("sms request (ip,phone,time,sign)")));
+        QVERIFY(log.contains(QStringLiteral("status 1")));
+        for (const QString &hidden :
+             {QStringLiteral("\"abc\""), phone,
+              md5(QStringLiteral("127.0.0.1") + phone + QString::number(Now) + md5("sms-key"))})
+            QVERIFY2(!log.contains(hidden), qPrintable(log.all()));
         QVERIFY(client.post(phone)); // the same second: the same time and sign
 
         QCOMPARE(http.requests().size(), 2);

@@ -53,6 +53,11 @@ QByteArray line(const QByteArray &params) {
 
 const QString kProbe = QStringLiteral("probe-ping");
 
+// The session token each account of the test directory logs in with.
+QString tokenOf(const QString &account) {
+    return QStringLiteral("session-of-") + account;
+}
+
 // Lines the chat server has logged, counted by a message handler for the whole run.
 QAtomicInt s_chatLogLines;
 QtMessageHandler s_previousHandler = nullptr;
@@ -79,6 +84,8 @@ private slots:
     void keepsMessagesForOfflineReceiversAcrossARestart();
     void ignoresBadInputAndKeepsTheConnection_data();
     void ignoresBadInputAndKeepsTheConnection();
+    void refusesALogInWithoutALiveSession_data();
+    void refusesALogInWithoutALiveSession();
     void dropsAConnectionWhoseLineNeverEnds();
     void dropsAReceiverThatDoesNotReadAndKeepsWhatItMisses();
     void answersTheSenderOnceStoredAndStoresAResendOnce();
@@ -112,6 +119,8 @@ void TestChatServer::init() {
     m_directory.addAccount(QStringLiteral("p_zhao"), QStringLiteral("赵爸爸"));
     m_directory.addAccount(QStringLiteral("p_sun"), QStringLiteral("孙妈妈"));
     m_directory.addAccount(QStringLiteral("probe"), QStringLiteral("probe"));
+    for (const char *account : {"t_wang", "p_li", "p_zhao", "p_sun", "probe"})
+        m_directory.addSession(tokenOf(QString::fromLatin1(account)), QString::fromLatin1(account));
     // Class groups list members by personal name, which need not be the account's own.
     m_directory.addGroup({3,
                           QStringLiteral("大一班"),
@@ -156,7 +165,7 @@ Client *TestChatServer::connectAs(const QString &account) {
 Client *TestChatServer::logIn(const QString &account, const QString &claimedName) {
     QSignalSpy spy(m_server.get(), &ChatServer::loggedIn);
     Client *c = connectAs(account);
-    c->send({1, account, claimedName});
+    c->send({1, account, claimedName, tokenOf(account)});
     [&] { QTRY_VERIFY(spy.contains(QVariantList{account})); }();
     return c;
 }
@@ -367,7 +376,6 @@ void TestChatServer::ignoresBadInputAndKeepsTheConnection_data() {
     QTest::newRow("unknown command") << false << cmd({9, "t_wang"});
     QTest::newRow("code as text") << false << cmd({"1", "t_wang", "x"});
     QTest::newRow("log-in without account") << false << cmd({1});
-    QTest::newRow("log-in of an unknown account") << false << cmd({1, "nobody", "x"});
     QTest::newRow("message before log-in") << false << cmd(message(1, "sneak", "p_li"));
     QTest::newRow("type out of range") << true << cmd(message(9, "x", "p_li"));
     QTest::newRow("content not text") << true << cmd({2, 1, 5, "p_li", 0, "", ""});
@@ -388,7 +396,7 @@ void TestChatServer::ignoresBadInputAndKeepsTheConnection() {
 
     if (!loggedInFirst) {
         QSignalSpy spy(m_server.get(), &ChatServer::loggedIn);
-        c->send({1, "t_wang", "x"});
+        c->send({1, "t_wang", "x", tokenOf("t_wang")});
         QTRY_COMPARE(spy.size(), 1);
     }
     c->send(message(1, "after", "p_li"));
@@ -396,6 +404,30 @@ void TestChatServer::ignoresBadInputAndKeepsTheConnection() {
     QCOMPARE(body(receiver->frames[0]).value("Content").toString(), QStringLiteral("after"));
     flush({receiver});
     QCOMPARE(receiver->frames.size(), 1);
+}
+
+void TestChatServer::refusesALogInWithoutALiveSession_data() {
+    QTest::addColumn<QVariantList>("command");
+    QTest::newRow("no token") << QVariantList{1, "t_wang", "x"};
+    QTest::newRow("empty token") << QVariantList{1, "t_wang", "x", ""};
+    QTest::newRow("made-up token") << QVariantList{1, "t_wang", "x", "session-of-nobody"};
+    QTest::newRow("token of another account") << QVariantList{1, "t_wang", "x", tokenOf("p_li")};
+    QTest::newRow("unknown account") << QVariantList{1, "nobody", "x", tokenOf("p_li")};
+    QTest::newRow("token not text") << QVariantList{1, "t_wang", "x", 7};
+}
+
+void TestChatServer::refusesALogInWithoutALiveSession() {
+    QFETCH(QVariantList, command);
+    Client *receiver = logIn(QStringLiteral("p_li"));
+    Client *c = connectAs("t_wang");
+    QSignalSpy loggedIn(m_server.get(), &ChatServer::loggedIn);
+    c->send(command);
+    // Refused with the connection: nothing it sends afterwards goes anywhere.
+    QTRY_COMPARE(c->socket.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(loggedIn.isEmpty());
+    QVERIFY(!m_server->isOnline(QStringLiteral("t_wang")));
+    flush({receiver});
+    QVERIFY(receiver->frames.isEmpty());
 }
 
 void TestChatServer::dropsAConnectionWhoseLineNeverEnds() {

@@ -52,13 +52,8 @@ void tst_HttpEndpoints::initTestCase() {
 }
 
 ServerFixture::Reply tst_HttpEndpoints::upload(const QByteArray &bytes, bool sign) {
-    QUrl url = m_fixture.url(QStringLiteral("/App/uploadImage"));
-    if (sign) {
-        QUrlQuery query;
-        for (const auto &[name, value] : m_fixture.signature())
-            query.addQueryItem(name, value);
-        url.setQuery(query);
-    }
+    const QString path = QStringLiteral("/App/uploadImage");
+    const QUrl url = sign ? m_fixture.signedUrl(path, "teacher2") : m_fixture.url(path);
     return m_fixture.send("POST", url, bytes, {{"Content-Type", "application/octet-stream"}});
 }
 
@@ -143,6 +138,7 @@ void tst_HttpEndpoints::onlyGeneratedNamesAreServed() {
 void tst_HttpEndpoints::uploadedPictureJoinsAnAlbum() {
     const QString address = upload(DemoPictures::png(9, 32, 32)).json().value("data").toString();
     const QString image = "[\"" + QString::fromUtf8(QUrl::toPercentEncoding(address)) + "\"]";
+    m_fixture.actAs("teacher2");
     const QJsonObject created = m_fixture.post("addAlbumCon", {{"cid", "2"},
                                                                {"title", "画展"},
                                                                {"intro", "作品"},
@@ -209,9 +205,9 @@ void tst_HttpEndpoints::smsSignatureIsChecked() {
     QUrlQuery query;
     query.addQueryItem("ip", "127.0.0.1");
     query.addQueryItem("phone", QString::fromUtf8(QUrl::toPercentEncoding(phone)));
-    query.addQueryItem("time", "1450000000");
-    query.addQueryItem("sign",
-                       SmsService::signatureFor(key, "127.0.0.1", signedPhone, "1450000000"));
+    const QString time = QString::number(QDateTime::currentSecsSinceEpoch());
+    query.addQueryItem("time", time);
+    query.addQueryItem("sign", SmsService::signatureFor(key, "127.0.0.1", signedPhone, time));
     QUrl url = m_fixture.url("/apisms/index/send");
     url.setQuery(query);
     const QJsonObject answer = m_fixture.send("GET", url).json();

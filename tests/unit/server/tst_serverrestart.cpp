@@ -25,32 +25,33 @@ void tst_ServerRestart::dataSurvivesRestart() {
     QVERIFY(f.start());
     QVERIFY(!f.server().demoAccounts().isEmpty());
     QVERIFY(f.server().chatPort() != 0);
-    // The platform's 33 actions and the reset of a forgotten password.
-    QCOMPARE(f.server().actionCount(), 34);
+    // The platform's 33 actions, the reset of a forgotten password, logout and the picture
+    // upload.
+    QCOMPARE(f.server().actionCount(), 36);
     const char *tables[] = {"members",       "pupils",      "cards",           "clockins",
                             "notices",       "albums",      "album_images",    "recipes",
                             "lesson_tables", "chat_groups", "friend_requests", "leaves",
                             "absences",      "pictures"};
 
     // Changes of several kinds: a notice, an uploaded picture, a group, a password.
-    QCOMPARE(f.post("addNoticeCon", {{"cid", "1"}, {"title", "重启前"}, {"content", "内容"}})
+    QCOMPARE(f.postAs("teacher1", "addNoticeCon",
+                      {{"cid", "1"}, {"title", "重启前"}, {"content", "内容"}})
                  .value("status")
                  .toInt(),
              1);
-    QUrl uploadUrl = f.url("/App/uploadImage");
-    QUrlQuery query;
-    for (const auto &[name, value] : f.signature())
-        query.addQueryItem(name, value);
-    uploadUrl.setQuery(query);
+    const QUrl uploadUrl = f.signedUrl("/App/uploadImage", "teacher1");
     const QByteArray picture = DemoPictures::png(42, 40, 30);
     const QString address = f.send("POST", uploadUrl, picture).json().value("data").toString();
     const QString path = QUrl(address).path();
     QVERIFY(path.startsWith("/uploads/"));
-    QCOMPARE(f.post("addClubCon", {{"mid", "4"}, {"title", "留下的群"}}).value("status").toInt(),
+    QCOMPARE(f.postAs("parent2", "addClubCon", {{"mid", "4"}, {"title", "留下的群"}})
+                 .value("status")
+                 .toInt(),
              1);
-    QCOMPARE(f.post("resetPass", {{"mid", "2"},
-                                  {"opass", ServerFixture::md5("123456")},
-                                  {"npass", ServerFixture::md5("abc")}})
+    QCOMPARE(f.postAs("teacher2", "resetPass",
+                      {{"mid", "2"},
+                       {"opass", ServerFixture::md5("123456")},
+                       {"npass", ServerFixture::md5("abc")}})
                  .value("status")
                  .toInt(),
              1);
@@ -58,7 +59,9 @@ void tst_ServerRestart::dataSurvivesRestart() {
     for (const char *t : tables)
         before[t] = count(f, t);
 
+    // Sessions are kept as well: the ones opened before serve after the restart.
     QVERIFY2(f.restart(), qPrintable(f.server().errorString()));
+    f.actAs("teacher1");
     QVERIFY(f.server().demoAccounts().isEmpty());
     for (const char *t : tables)
         QCOMPARE(count(f, t), before[t]);
@@ -73,8 +76,11 @@ void tst_ServerRestart::dataSurvivesRestart() {
     QCOMPARE(f.get(path).body, picture);
     QCOMPARE(f.login("teacher2", "abc").value("mid").toInt(), 2);
     bool groupKept = false;
-    for (const QJsonValue &g :
-         f.post("getClubList1", {{"mid", "4"}}).value("data").toObject().value("free").toArray())
+    for (const QJsonValue &g : f.postAs("parent2", "getClubList1", {{"mid", "4"}})
+                                   .value("data")
+                                   .toObject()
+                                   .value("free")
+                                   .toArray())
         groupKept |= g.toObject().value("title").toString() == QStringLiteral("留下的群");
     QVERIFY(groupKept);
     // Addresses the server hands out follow its address of the moment.

@@ -1,0 +1,271 @@
+#include "HttpParser.h"
+
+#include <QUrl>
+
+namespace {
+
+constexpr int kMaxMethod = 20;
+constexpr int kMaxLengthDigits = 15;
+
+// RFC 9110 token characters.
+bool isTokenChar(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '^':
+    case '_':
+    case '`':
+    case '|':
+    case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isToken(QByteArrayView text) {
+    if (text.isEmpty())
+        return false;
+    for (const char c : text) {
+        if (!isTokenChar(c))
+            return false;
+    }
+    return true;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+QByteArrayView trimmed(QByteArrayView text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && isBlank(text[from]))
+        ++from;
+    while (to > from && isBlank(text[to - 1]))
+        --to;
+    return text.sliced(from, to - from);
+}
+
+} // namespace
+
+HttpParser::HttpParser(BodyLimit bodyLimit) : HttpParser(std::move(bodyLimit), Limits()) {}
+
+HttpParser::HttpParser(BodyLimit bodyLimit, Limits limits)
+    : m_bodyLimit(std::move(bodyLimit)), m_limits(limits) {}
+
+void HttpParser::feed(QByteArrayView bytes) {
+    if (m_state == Failed || bytes.isEmpty())
+        return;
+    compact();
+    m_buffer.append(bytes);
+}
+
+void HttpParser::compact() {
+    // Taken bytes go once they are a good part of what is held.
+    if (m_pos > 0 && (m_pos >= m_buffer.size() || m_pos > 64 * 1024)) {
+        m_buffer.remove(0, m_pos);
+        m_scan -= m_pos;
+        m_pos = 0;
+    }
+}
+
+HttpParser::Step HttpParser::refuse(int status) {
+    m_state = Failed;
+    m_refusal = status;
+    m_buffer.clear();
+    m_pos = m_scan = 0;
+    return Refused;
+}
+
+HttpParser::Step HttpParser::next() {
+    switch (m_state) {
+    case Failed:
+        return Refused;
+    case HaveRequest:
+        return Request;
+    case ReadingHead:
+        break;
+    case ReadingBody:
+        break;
+    }
+
+    if (m_state == ReadingHead) {
+        // Empty lines before a request are allowed (some clients end a body with CR LF).
+        if (m_scan <= m_pos) {
+            while (m_pos < m_buffer.size() && (m_buffer[m_pos] == '\r' || m_buffer[m_pos] == '\n'))
+                ++m_pos;
+            m_scan = m_pos;
+            m_headLines = 0;
+        }
+        qsizetype headEnd = -1;
+        while (headEnd < 0) {
+            const qsizetype newline = m_buffer.indexOf('\n', m_scan);
+            if (newline < 0)
+                break;
+            const qsizetype length = newline - m_scan;
+            if (length == 0 || (length == 1 && m_buffer[m_scan] == '\r'))
+                headEnd = newline + 1;
+            else if (++m_headLines > m_limits.maxHeaders + 1)
+                return refuse(431);
+            m_scan = newline + 1;
+        }
+        if (headEnd < 0) {
+            if (m_buffer.size() - m_pos > m_limits.maxHeadBytes)
+                return refuse(m_headLines == 0 ? 414 : 431);
+            return NeedMore;
+        }
+        if (headEnd - m_pos > m_limits.maxHeadBytes)
+            return refuse(431);
+        m_message = HttpMessage();
+        const int status = parseHead(QByteArrayView(m_buffer).sliced(m_pos, headEnd - m_pos));
+        if (status != 0)
+            return refuse(status);
+        m_pos = headEnd;
+        m_scan = m_pos;
+        const qint64 limit = m_bodyLimit ? m_bodyLimit(m_message) : kDefaultBodyLimit;
+        if (m_message.contentLength > limit) {
+            m_unreadBody =
+                m_message.contentLength - qMin<qint64>(buffered(), m_message.contentLength);
+            return refuse(413);
+        }
+        m_state = ReadingBody;
+    }
+
+    if (buffered() < m_message.contentLength)
+        return NeedMore;
+    m_message.body = m_buffer.mid(m_pos, qsizetype(m_message.contentLength));
+    m_pos += qsizetype(m_message.contentLength);
+    m_scan = m_pos;
+    m_state = HaveRequest;
+    return Request;
+}
+
+HttpMessage HttpParser::take() {
+    if (m_state != HaveRequest)
+        return {};
+    m_state = ReadingHead;
+    HttpMessage out = std::move(m_message);
+    m_message = HttpMessage();
+    compact();
+    return out;
+}
+
+int HttpParser::parseHead(QByteArrayView head) {
+    bool first = true;
+    qsizetype from = 0;
+    while (from < head.size()) {
+        qsizetype end = head.indexOf('\n', from);
+        if (end < 0)
+            end = head.size();
+        QByteArrayView line = head.sliced(from, end - from);
+        from = end + 1;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            break; // the blank line that ends the head
+        // A CR anywhere else is no line end and no text.
+        if (line.contains('\r'))
+            return 400;
+        const int status = first ? parseRequestLine(line) : parseHeader(line);
+        if (status != 0)
+            return status;
+        first = false;
+    }
+    return first ? 400 : 0;
+}
+
+int HttpParser::parseRequestLine(QByteArrayView line) {
+    const qsizetype sp1 = line.indexOf(' ');
+    const qsizetype sp2 = sp1 < 0 ? -1 : line.indexOf(' ', sp1 + 1);
+    if (sp1 <= 0 || sp2 < 0 || line.indexOf(' ', sp2 + 1) >= 0)
+        return 400;
+    const QByteArrayView method = line.first(sp1);
+    const QByteArrayView target = line.sliced(sp1 + 1, sp2 - sp1 - 1);
+    const QByteArrayView version = line.sliced(sp2 + 1);
+    if (method.size() > kMaxMethod || !isToken(method) || target.isEmpty())
+        return 400;
+    for (const char c : target) {
+        if (uchar(c) <= 0x20 || uchar(c) >= 0x7F)
+            return 400;
+    }
+    if (version.size() != 8 || !version.startsWith("HTTP/") || version[6] != '.' ||
+        !QChar::isDigit(uchar(version[5])) || !QChar::isDigit(uchar(version[7])))
+        return 400;
+    if (version[5] != '1')
+        return 505;
+    m_message.method = method.toByteArray();
+    m_message.target = target.toByteArray();
+    m_message.minorVersion = version[7] == '0' ? 0 : 1;
+    m_message.path = pathOf(target);
+    const qsizetype question = target.indexOf('?');
+    if (question >= 0)
+        m_message.query = target.sliced(question + 1).toByteArray();
+    return 0;
+}
+
+int HttpParser::parseHeader(QByteArrayView line) {
+    // A folded line continues the one before; it is no longer allowed in requests.
+    if (isBlank(line.front()))
+        return 400;
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0 || !isToken(line.first(colon)))
+        return 400;
+    const QByteArrayView value = trimmed(line.sliced(colon + 1));
+    for (const char c : value) {
+        if ((uchar(c) < 0x20 && c != '\t') || uchar(c) == 0x7F)
+            return 400;
+    }
+    const QByteArray name = line.first(colon).toByteArray().toLower();
+    if (name == "transfer-encoding")
+        return 501; // no chunked bodies: a length must be given
+    if (name == "content-length") {
+        if (value.isEmpty() || value.size() > kMaxLengthDigits)
+            return 400;
+        for (const char c : value) {
+            if (c < '0' || c > '9')
+                return 400;
+        }
+        const qint64 length = value.toByteArray().toLongLong();
+        // Two lengths that disagree leave no way to find where the body ends.
+        if (!m_message.header("content-length").isEmpty() && length != m_message.contentLength)
+            return 400;
+        m_message.contentLength = length;
+    }
+    m_message.headers.append({name, value.toByteArray()});
+    return 0;
+}
+
+QString HttpParser::pathOf(QByteArrayView target) {
+    QByteArrayView rest = target;
+    for (const char *scheme : {"http://", "https://"}) {
+        if (rest.startsWith(scheme)) {
+            const qsizetype slash = rest.indexOf('/', qsizetype(qstrlen(scheme)));
+            rest = slash < 0 ? QByteArrayView("/") : rest.sliced(slash);
+            break;
+        }
+    }
+    if (!rest.startsWith('/'))
+        return QString();
+    const qsizetype question = rest.indexOf('?');
+    if (question >= 0)
+        rest = rest.first(question);
+    const QString decoded = QUrl::fromPercentEncoding(rest.toByteArray());
+    QString path;
+    path.reserve(decoded.size());
+    for (const QChar c : decoded) {
+        if (c == QLatin1Char('/') && path.endsWith(QLatin1Char('/')))
+            continue;
+        path.append(c);
+    }
+    return path;
+}
