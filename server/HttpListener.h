@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QAbstractSocket>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
 class HttpConnection;
 class HttpService;
-class QTcpServer;
+class QTcpSocket;
+class TcpAcceptor;
 
 // Accepts the HTTP connections and keeps them within bounds: at most connectionsPerAddress at
 // a time from one address, each closed after idleMs without traffic. When the process runs
@@ -35,24 +34,17 @@ public:
 
     int connectionCount() const { return int(m_connections.size()); }
     // Accepting waits for a free file handle.
-    bool isStarved() const { return m_starved; }
-
-signals:
-    // Accepting paused for want of file handles.
-    void starved();
+    bool isStarved() const;
 
 private:
-    void acceptPending();
-    void acceptFailed(QAbstractSocket::SocketError error);
+    void take(QTcpSocket *socket);
+    void reportStarved();
     void connectionClosed(HttpConnection *connection);
-    void resume();
 
     HttpService &m_service;
     Limits m_limits;
-    QTcpServer *m_server;
-    QTimer m_retry;
+    TcpAcceptor *m_acceptor;
     QList<HttpConnection *> m_connections;
     QHash<QHostAddress, int> m_perAddress;
     QElapsedTimer m_lastStarvedLog;
-    bool m_starved = false;
 };

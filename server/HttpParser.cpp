@@ -87,6 +87,13 @@ HttpParser::Step HttpParser::refuse(int status) {
     return Refused;
 }
 
+HttpParser::Step HttpParser::refuseLargeHead() {
+    // The request line alone too long says that the address is.
+    const qsizetype lineEnd = m_buffer.indexOf('\n', m_pos);
+    const bool longLine = lineEnd < 0 || lineEnd - m_pos >= m_limits.maxHeadBytes;
+    return refuse(longLine ? 414 : 431);
+}
+
 HttpParser::Step HttpParser::next() {
     switch (m_state) {
     case Failed:
@@ -112,6 +119,9 @@ HttpParser::Step HttpParser::next() {
             const qsizetype newline = m_buffer.indexOf('\n', m_scan);
             if (newline < 0)
                 break;
+            // Where the bytes are cut must not matter: the size is judged line by line.
+            if (newline + 1 - m_pos > m_limits.maxHeadBytes)
+                return refuseLargeHead();
             const qsizetype length = newline - m_scan;
             if (length == 0 || (length == 1 && m_buffer[m_scan] == '\r'))
                 headEnd = newline + 1;
@@ -121,11 +131,9 @@ HttpParser::Step HttpParser::next() {
         }
         if (headEnd < 0) {
             if (m_buffer.size() - m_pos > m_limits.maxHeadBytes)
-                return refuse(m_headLines == 0 ? 414 : 431);
+                return refuseLargeHead();
             return NeedMore;
         }
-        if (headEnd - m_pos > m_limits.maxHeadBytes)
-            return refuse(431);
         m_message = HttpMessage();
         const int status = parseHead(QByteArrayView(m_buffer).sliced(m_pos, headEnd - m_pos));
         if (status != 0)

@@ -54,6 +54,7 @@ private:
     enum State { ReadingHead, ReadingBody, HaveRequest, Failed };
 
     Step refuse(int status);
+    Step refuseLargeHead();
     // Parses the head lines; 0 when they are well formed, else the status to refuse with.
     int parseHead(QByteArrayView head);
     int parseRequestLine(QByteArrayView line);

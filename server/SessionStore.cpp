@@ -37,7 +37,7 @@ QString SessionStore::open(qint64 mid) {
         {digestOf(token), mid, now, now});
     m_db.execute(QStringLiteral("DELETE FROM sessions WHERE mid = ? AND digest NOT IN (SELECT"
                                 " digest FROM sessions WHERE mid = ? ORDER BY used DESC,"
-                                " created DESC LIMIT ?)"),
+                                " rowid DESC LIMIT ?)"),
                  {mid, mid, kMaxPerMember});
     return token;
 }

@@ -19,6 +19,7 @@ public:
     // connection is open.
     bool logIn(quint16 port, const QString &account, const QString &token);
     void send(const QVariantList &params);
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
     // The message records received so far, kept lists included, in order.
     QVariantList messages() const;
     QStringList contents() const;

@@ -1,3 +1,4 @@
+#include "DebugLogCapture.h"
 #include "net/ChatCommand.h"
 #include "net/ChatEvents.h"
 #include "shell/AppContext.h"
@@ -83,7 +84,12 @@ private slots:
         QSignalSpy history(&ChatEvents::instance(), &ChatEvents::historyChanged);
         QSignalSpy received(&ChatEvents::instance(), &ChatEvents::messageReceived);
 
+        DebugLogCapture log;
         ChatCommand().processServerCMD(object);
+        // What came is written, not what it says.
+        QVERIFY(log.contains(QStringLiteral("[SOCKET]:")));
+        for (const QString &privateText : {QStringLiteral("A妈妈"), QStringLiteral("kept")})
+            QVERIFY2(!log.contains(privateText), qPrintable(log.all()));
 
         const QJsonArray a = DataManager::getChatMessageUser(QStringLiteral("A"));
         QCOMPARE(a.size(), fromA);

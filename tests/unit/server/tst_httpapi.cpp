@@ -1,8 +1,9 @@
-#include "ServerFixture.h"
+#include "ServerPerTest.h"
 #include "server/AccessRules.h"
 #include "server/Database.h"
 #include "server/LoginThrottle.h"
 #include "server/RequestClock.h"
+#include "server/SessionStore.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -77,8 +78,7 @@ private:
         return J(m_fixture->post(action, fields(form)));
     }
 
-    std::unique_ptr<ServerFixture> m_fixture;
-    QString m_fixtureFor;
+    ServerPerTest m_fixture;
 };
 
 // Demo ids: teacher1 1 (class 1), teacher2 2 (class 2), parent1 3 (children in both),
@@ -105,11 +105,7 @@ ServerFixture::Fields tst_HttpApi::fields(const QString &form) {
 // Each test starts on fresh demo data; the rows of one table share theirs, which they do not
 // disturb for one another.
 void tst_HttpApi::init() {
-    if (m_fixture && m_fixtureFor == QLatin1String(QTest::currentTestFunction()))
-        return;
-    m_fixtureFor = QLatin1String(QTest::currentTestFunction());
-    m_fixture = std::make_unique<ServerFixture>();
-    QVERIFY2(m_fixture->start(), qPrintable(m_fixture->server().errorString()));
+    QVERIFY2(m_fixture.ensure(), qPrintable(m_fixture->server().errorString()));
 }
 
 void tst_HttpApi::cleanupTestCase() {
@@ -421,45 +417,31 @@ void tst_HttpApi::textFieldsHaveCaps_data() {
     QTest::addColumn<QString>("form"); // {text} stands for the capped text
     QTest::addColumn<int>("cap");
     QTest::addColumn<QString>("msg");
-    QTest::newRow("notice title") << "teacher1"
-                                  << "addNoticeCon"
-                                  << "cid=1&title={text}&content=c" << 60
-                                  << "通知标题不能超过60个字";
-    QTest::newRow("notice content")
-        << "teacher1"
-        << "addNoticeCon"
-        << "cid=1&title=t&content={text}" << 20000 << "通知内容不能超过20000个字";
-    QTest::newRow("album title") << "teacher1"
-                                 << "addAlbumCon"
-                                 << "cid=1&title={text}" << 60 << "相册标题不能超过60个字";
-    QTest::newRow("album description")
-        << "teacher1"
-        << "addAlbumCon"
-        << "cid=1&title=t&intro={text}" << 2000 << "相册介绍不能超过2000个字";
-    QTest::newRow("leave reason") << "parent1"
-                                  << "addDailyCon"
-                                  << "id=1&state=0&daisort=1&stime={monday}&etime={monday}"
-                                     "&mark={text}"
-                                  << 2000 << "请假原因不能超过2000个字";
-    QTest::newRow("friend request")
-        << "parent1"
-        << "addIsfdCon"
-        << "mid=3&fid=7&message={text}" << 100 << "验证信息不能超过100个字";
-    QTest::newRow("group name") << "parent1"
-                                << "addClubCon"
-                                << "mid=3&title={text}" << 30 << "群名称不能超过30个字";
-    QTest::newRow("pupil's parent number") << "teacher1"
-                                           << "addSduteCon"
-                                           << "nid=N1&realname=r&sex=1&birth=1286640000&"
-                                              "regyear=2015&cid=1&mobile1={text}"
-                                           << 20 << "父亲联系方式不能超过20个字";
-    QTest::newRow("search number") << "parent1"
-                                   << "getMemberCon"
-                                   << "mobile={text}" << 20 << "手机号不能超过20个字";
+    const auto row = [](const char *name, const char *owner, const char *action, const char *form,
+                        int cap, const char *msg) {
+        QTest::newRow(name) << QString::fromLatin1(owner) << QString::fromLatin1(action)
+                            << QString::fromUtf8(form) << cap << QString::fromUtf8(msg);
+    };
+    row("notice title", "teacher1", "addNoticeCon", "cid=1&title={text}&content=c", 60,
+        "通知标题不能超过60个字");
+    row("notice content", "teacher1", "addNoticeCon", "cid=1&title=t&content={text}", 20000,
+        "通知内容不能超过20000个字");
+    row("album title", "teacher1", "addAlbumCon", "cid=1&title={text}", 60,
+        "相册标题不能超过60个字");
+    row("album description", "teacher1", "addAlbumCon", "cid=1&title=t&intro={text}", 2000,
+        "相册介绍不能超过2000个字");
+    row("leave reason", "parent1", "addDailyCon",
+        "id=1&state=0&daisort=1&stime={monday}&etime={monday}&mark={text}", 2000,
+        "请假原因不能超过2000个字");
+    row("friend request", "parent1", "addIsfdCon", "mid=3&fid=7&message={text}", 100,
+        "验证信息不能超过100个字");
+    row("group name", "parent1", "addClubCon", "mid=3&title={text}", 30, "群名称不能超过30个字");
+    row("pupil's parent number", "teacher1", "addSduteCon",
+        "nid=N1&realname=r&sex=1&birth=1286640000&regyear=2015&cid=1&mobile1={text}", 20,
+        "父亲联系方式不能超过20个字");
+    row("search number", "parent1", "getMemberCon", "mobile={text}", 20, "手机号不能超过20个字");
     // Any other field has the general cap.
-    QTest::newRow("group type") << "parent2"
-                                << "getClubCon1"
-                                << "id=3&type={text}" << 200 << "参数type过长";
+    row("group type", "parent2", "getClubCon1", "id=3&type={text}", 200, "参数type过长");
 }
 
 void tst_HttpApi::textFieldsHaveCaps() {
@@ -492,6 +474,13 @@ void tst_HttpApi::loginOpensASessionStoredHashed() {
     const QString digest = QString::fromLatin1(
         QCryptographicHash::hash(token.toLatin1(), QCryptographicHash::Sha256).toHex());
     QCOMPARE(db->scalar("SELECT mid FROM sessions WHERE digest = ?", {digest}).toInt(), 3);
+    // Logins beyond the cap end the least recently used sessions, never the newest.
+    QString last;
+    for (int i = 0; i < SessionStore::kMaxPerMember + 5; ++i)
+        last = m_fixture->login("parent2").value("token").toString();
+    QCOMPARE(db->scalar("SELECT COUNT(*) FROM sessions WHERE mid = 4").toInt(),
+             SessionStore::kMaxPerMember);
+    QCOMPARE(J(m_fixture->post("getIsfdCon", {{"s_token", last}}))["status"].toInt(), 1);
     // Both sessions serve.
     for (const QJsonObject &user : {first, second})
         QCOMPARE(J(m_fixture->post(

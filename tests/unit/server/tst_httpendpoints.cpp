@@ -38,7 +38,8 @@ private slots:
     void webPages();
 
 private:
-    ServerFixture::Reply upload(const QByteArray &bytes, bool sign = true);
+    // Signed with the account's session; "-" signed without one, "" not signed at all.
+    ServerFixture::Reply upload(const QByteArray &bytes, const QString &as = "teacher2");
 
     ServerFixture m_fixture;
 };
@@ -51,9 +52,17 @@ void tst_HttpEndpoints::initTestCase() {
     }));
 }
 
-ServerFixture::Reply tst_HttpEndpoints::upload(const QByteArray &bytes, bool sign) {
+ServerFixture::Reply tst_HttpEndpoints::upload(const QByteArray &bytes, const QString &as) {
     const QString path = QStringLiteral("/App/uploadImage");
-    const QUrl url = sign ? m_fixture.signedUrl(path, "teacher2") : m_fixture.url(path);
+    QUrl url = m_fixture.url(path);
+    if (as == QLatin1String("-")) {
+        QUrlQuery query;
+        for (const auto &[name, value] : m_fixture.signature())
+            query.addQueryItem(name, value);
+        url.setQuery(query);
+    } else if (!as.isEmpty()) {
+        url = m_fixture.signedUrl(path, as);
+    }
     return m_fixture.send("POST", url, bytes, {{"Content-Type", "application/octet-stream"}});
 }
 
@@ -86,24 +95,29 @@ void tst_HttpEndpoints::uploadAndDownloadByteForByte() {
 
 void tst_HttpEndpoints::uploadIsRefused_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("sign");
+    QTest::addColumn<QString>("as");
     QTest::addColumn<QString>("msg");
     const QByteArray png = DemoPictures::png(1, 8, 8);
-    QTest::newRow("unsigned") << png << false << "签名错误，请求被拒绝";
-    QTest::newRow("empty") << QByteArray() << true << "图片内容为空";
-    QTest::newRow("not a picture")
-        << QByteArray("<html><script>alert(1)</script>") << true << "不支持的图片格式";
+    QTest::newRow("unsigned") << png << ""
+                              << "签名错误，请求被拒绝";
+    QTest::newRow("no session") << png << "-"
+                                << "请重新登录";
+    QTest::newRow("empty") << QByteArray() << "teacher2"
+                           << "图片内容为空";
+    QTest::newRow("not a picture") << QByteArray("<html><script>alert(1)</script>") << "parent4"
+                                   << "不支持的图片格式";
     QTest::newRow("over 10 MiB") << png + QByteArray(PictureStore::kMaxBytes - png.size() + 1, 0)
-                                 << true << "图片不能超过10MB";
+                                 << "teacher2"
+                                 << "图片不能超过10MB";
 }
 
 void tst_HttpEndpoints::uploadIsRefused() {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, sign);
+    QFETCH(QString, as);
     QFETCH(QString, msg);
     const QDir pictures(QDir(m_fixture.dataDir()).filePath("pictures"));
     const qsizetype before = pictures.entryList(QDir::Files).size();
-    const QJsonObject answer = upload(bytes, sign).json();
+    const QJsonObject answer = upload(bytes, as).json();
     QCOMPARE(answer.value("status").toInt(), 0);
     QCOMPARE(answer.value("msg").toString(), msg);
     QCOMPARE(pictures.entryList(QDir::Files).size(), before);

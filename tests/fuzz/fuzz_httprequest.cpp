@@ -1,0 +1,97 @@
+// The platform server's request reading from hostile bytes: the HTTP parser (request line,
+// headers, bodies) fed in pieces of a size the first byte chooses, and the form parser on every
+// body and query it hands out. Cut anywhere, the bytes must read the same; whatever is read
+// must keep its limits and read back the same when written out again.
+#include "FuzzCommon.h"
+
+#include "server/ApiRequest.h"
+#include "server/HttpParser.h"
+
+#include <QList>
+#include <QUrl>
+
+namespace {
+
+constexpr qint64 kBodyLimit = 4096;
+constexpr HttpParser::Limits kLimits{2048, 16};
+
+struct Reading {
+    QList<HttpMessage> requests;
+    int refusal = 0;
+};
+
+Reading readAll(QByteArrayView bytes, qsizetype piece) {
+    HttpParser parser([](const HttpMessage &) { return kBodyLimit; }, kLimits);
+    Reading out;
+    for (qsizetype at = 0; at < bytes.size() && out.refusal == 0; at += piece) {
+        parser.feed(bytes.sliced(at, qMin(piece, bytes.size() - at)));
+        for (;;) {
+            const HttpParser::Step step = parser.next();
+            if (step == HttpParser::NeedMore)
+                break;
+            if (step == HttpParser::Refused) {
+                out.refusal = parser.refusal();
+                FUZZ_CHECK(parser.buffered() == 0);
+                break;
+            }
+            out.requests.append(parser.take());
+        }
+        FUZZ_CHECK(parser.buffered() <= kLimits.maxHeadBytes + kBodyLimit + piece);
+    }
+    return out;
+}
+
+bool sameRequest(const HttpMessage &a, const HttpMessage &b) {
+    return a.method == b.method && a.target == b.target && a.path == b.path &&
+           a.minorVersion == b.minorVersion && a.headers == b.headers && a.body == b.body;
+}
+
+QByteArray encodeForm(const QHash<QString, QString> &fields) {
+    QByteArray form;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        form += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value()) + '&';
+    return form;
+}
+
+void checkForm(const QByteArray &bytes) {
+    const QHash<QString, QString> fields = ApiRequest::parseForm(bytes);
+    FUZZ_CHECK(fields.size() <= ApiRequest::kMaxFields);
+    FUZZ_CHECK(ApiRequest::parseForm(encodeForm(fields)) == fields);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < 1)
+        return 0;
+    const qsizetype piece = 1 + data[0] % 64;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
+    const Reading whole = readAll(bytes, bytes.size() + 1);
+    const Reading cut = readAll(bytes, piece);
+    FUZZ_CHECK(whole.refusal == cut.refusal);
+    FUZZ_CHECK(whole.requests.size() == cut.requests.size());
+    for (qsizetype i = 0; i < whole.requests.size(); ++i) {
+        const HttpMessage &m = whole.requests[i];
+        FUZZ_CHECK(sameRequest(m, cut.requests[i]));
+        FUZZ_CHECK(!m.method.isEmpty() && m.body.size() == m.contentLength);
+        FUZZ_CHECK(m.contentLength <= kBodyLimit);
+        FUZZ_CHECK(m.path.isEmpty() || (m.path.startsWith('/') && !m.path.contains("//")));
+        // Written out again, the request reads back as it was.
+        QByteArray again =
+            m.method + ' ' + m.target + " HTTP/1." + QByteArray::number(m.minorVersion) + "\r\n";
+        for (const auto &[name, value] : m.headers)
+            again += name + ": " + value + "\r\n";
+        again += "\r\n" + m.body;
+        const Reading reread = readAll(again, again.size() + 1);
+        FUZZ_CHECK(reread.refusal == 0 && reread.requests.size() == 1);
+        FUZZ_CHECK(sameRequest(reread.requests[0], m));
+        checkForm(m.body);
+        checkForm(m.query);
+    }
+    if (whole.refusal != 0) {
+        static const QList<int> refusals{400, 413, 414, 431, 501, 505};
+        FUZZ_CHECK(refusals.contains(whole.refusal));
+    }
+    checkForm(bytes.toByteArray());
+    return 0;
+}
