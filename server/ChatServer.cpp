@@ -1,9 +1,9 @@
 #include "ChatServer.h"
 
 #include "ChatDirectory.h"
-#include "ChatListener.h"
 #include "ChatLog.h"
 #include "ChatSession.h"
+#include "TcpAcceptor.h"
 
 #include "protocol/ChatCodes.h"
 #include "protocol/FrameReader.h"
@@ -53,8 +53,8 @@ constexpr qsizetype kKeptListBudget = protocol::kMaxFrameBytes / 4;
 
 ChatServer::ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *parent)
     : QObject(parent), m_directory(directory), m_offline(std::move(db)),
-      m_listener(new ChatListener(this)) {
-    connect(m_listener, &ChatListener::accepted, this, &ChatServer::accept);
+      m_listener(new TcpAcceptor(QStringLiteral("chat server"), lcChatServer, this)) {
+    connect(m_listener, &TcpAcceptor::accepted, this, &ChatServer::accept);
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(0);
     connect(&m_flushTimer, &QTimer::timeout, this, &ChatServer::flush);
@@ -351,7 +351,7 @@ void ChatServer::removeSession(ChatSession *session) {
         qCWarning(lcChatServer) << "ignored" << more << "more lines from" << session->peer();
     session->deleteLater();
     // Its handle is closed once the session is gone.
-    QTimer::singleShot(0, m_listener, &ChatListener::handleFreed);
+    QTimer::singleShot(0, m_listener, &TcpAcceptor::handleFreed);
 }
 
 void ChatServer::ignore(ChatSession *session, const QString &reason) {

@@ -16,7 +16,7 @@
 #include <QVariantList>
 
 class ChatDirectory;
-class ChatListener;
+class TcpAcceptor;
 class ChatSession;
 class QTcpSocket;
 
@@ -99,7 +99,7 @@ private:
 
     ChatDirectory &m_directory;
     OfflineStore m_offline;
-    ChatListener *m_listener;
+    TcpAcceptor *m_listener;
     qsizetype m_maxLineBytes = kDefaultMaxLineBytes;
     qsizetype m_maxPendingBytes = kDefaultMaxPendingBytes;
     int m_loginTimeoutMs = kDefaultLoginTimeoutMs;

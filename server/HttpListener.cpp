@@ -9,9 +9,9 @@
 
 HttpListener::HttpListener(HttpService &service, Limits limits, QObject *parent)
     : QObject(parent), m_service(service), m_limits(limits),
-      m_acceptor(new TcpAcceptor(limits.retryMs, this)) {
+      m_acceptor(new TcpAcceptor(QStringLiteral("HTTP server"), lcServer, this)) {
+    m_acceptor->setRetryInterval(limits.retryMs);
     connect(m_acceptor, &TcpAcceptor::accepted, this, &HttpListener::take);
-    connect(m_acceptor, &TcpAcceptor::starved, this, &HttpListener::reportStarved);
 }
 
 HttpListener::~HttpListener() {
@@ -30,8 +30,8 @@ QString HttpListener::errorString() const {
     return m_acceptor->errorString();
 }
 
-bool HttpListener::isStarved() const {
-    return m_acceptor->isStarved();
+bool HttpListener::isPaused() const {
+    return m_acceptor->isPaused();
 }
 
 void HttpListener::close() {
@@ -63,14 +63,6 @@ void HttpListener::take(QTcpSocket *socket) {
     connect(connection, &HttpConnection::closed, this, &HttpListener::connectionClosed);
 }
 
-void HttpListener::reportStarved() {
-    // One line for a spell of shortage, however often a freed handle is taken again.
-    if (m_lastStarvedLog.isValid() && !m_lastStarvedLog.hasExpired(60 * 1000))
-        return;
-    m_lastStarvedLog.start();
-    qCWarning(lcServer).noquote() << "HTTP: out of file handles, accepting again when one is free";
-}
-
 void HttpListener::connectionClosed(HttpConnection *connection) {
     m_connections.removeOne(connection);
     const auto it = m_perAddress.find(connection->peerAddress());
@@ -78,6 +70,5 @@ void HttpListener::connectionClosed(HttpConnection *connection) {
         m_perAddress.erase(it);
     connection->deleteLater();
     // A handle has just been freed.
-    if (m_acceptor->isStarved())
-        m_acceptor->retry();
+    m_acceptor->handleFreed();
 }

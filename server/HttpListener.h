@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -13,7 +12,7 @@ class TcpAcceptor;
 
 // Accepts the HTTP connections and keeps them within bounds: at most connectionsPerAddress at
 // a time from one address, each closed after idleMs without traffic. When the process runs
-// out of file handles, accepting pauses (one line in the log) and goes on as soon as a
+// out of file handles, accepting pauses (a line in the log) and goes on as soon as a
 // connection closes, or retryMs later, so the listener never stays deaf.
 class HttpListener : public QObject {
     Q_OBJECT
@@ -34,11 +33,10 @@ public:
 
     int connectionCount() const { return int(m_connections.size()); }
     // Accepting waits for a free file handle.
-    bool isStarved() const;
+    bool isPaused() const;
 
 private:
     void take(QTcpSocket *socket);
-    void reportStarved();
     void connectionClosed(HttpConnection *connection);
 
     HttpService &m_service;
@@ -46,5 +44,4 @@ private:
     TcpAcceptor *m_acceptor;
     QList<HttpConnection *> m_connections;
     QHash<QHostAddress, int> m_perAddress;
-    QElapsedTimer m_lastStarvedLog;
 };

@@ -1,21 +1,24 @@
 #include "TcpAcceptor.h"
 
 #include <QSocketNotifier>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
-// Connections taken in one go before the event loop gets its turn again.
+// Connections taken in one go before the event loop has its turn again.
 constexpr int kAcceptBurst = 64;
 } // namespace
 
-TcpAcceptor::TcpAcceptor(int retryMs, QObject *parent) : QObject(parent) {
+TcpAcceptor::TcpAcceptor(QString service, Category log, QObject *parent)
+    : QObject(parent), m_service(std::move(service)), m_log(log), m_server(new QTcpServer(this)) {
     m_retry.setSingleShot(true);
-    m_retry.setInterval(retryMs);
-    connect(&m_retry, &QTimer::timeout, this, &TcpAcceptor::retry);
+    m_retry.setInterval(kDefaultRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, &TcpAcceptor::resume);
 }
 
 TcpAcceptor::~TcpAcceptor() {
@@ -23,12 +26,11 @@ TcpAcceptor::~TcpAcceptor() {
 }
 
 bool TcpAcceptor::listen(const QHostAddress &address, quint16 port) {
-    close();
-    if (!m_server.listen(address, port))
+    if (!m_server->listen(address, port))
         return false;
-    // QTcpServer only holds the socket; its own accepting stays off.
-    m_server.pauseAccepting();
-    m_notifier = new QSocketNotifier(m_server.socketDescriptor(), QSocketNotifier::Read, this);
+    // QTcpServer keeps the socket; the accepting is done here.
+    m_server->pauseAccepting();
+    m_notifier = new QSocketNotifier(m_server->socketDescriptor(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TcpAcceptor::acceptPending);
     return true;
 }
@@ -37,46 +39,61 @@ void TcpAcceptor::close() {
     m_retry.stop();
     delete m_notifier;
     m_notifier = nullptr;
-    m_server.close();
-    m_starved = false;
+    m_server->close();
+    m_paused = false;
 }
 
-void TcpAcceptor::retry() {
+bool TcpAcceptor::isListening() const {
+    return m_server->isListening();
+}
+
+quint16 TcpAcceptor::port() const {
+    return m_server->serverPort();
+}
+
+QString TcpAcceptor::errorString() const {
+    return m_server->errorString();
+}
+
+void TcpAcceptor::handleFreed() {
+    if (m_paused)
+        resume();
+}
+
+void TcpAcceptor::resume() {
     if (!m_notifier)
         return;
+    m_retry.stop();
     m_notifier->setEnabled(true);
-    acceptPending();
 }
 
 void TcpAcceptor::acceptPending() {
     if (!m_notifier)
         return;
-    for (int i = 0; i < kAcceptBurst; ++i) {
-        const int fd = ::accept4(int(m_server.socketDescriptor()), nullptr, nullptr, SOCK_CLOEXEC);
+    for (int taken = 0; taken < kAcceptBurst; ++taken) {
+        const int fd = ::accept4(int(m_server->socketDescriptor()), nullptr, nullptr,
+                                 SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            switch (errno) {
-            case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-            case EWOULDBLOCK:
-#endif
-                return; // nothing waits
-            case EINTR:
-            case ECONNABORTED:
-            case EPROTO:
-                continue; // that one is gone; others may wait
-            default:
-                // Out of handles or memory: the connection stays queued until some are free.
-                m_notifier->setEnabled(false);
-                if (!m_starved) {
-                    m_starved = true;
-                    emit starved();
-                }
-                m_retry.start();
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED || error == EPROTO)
+                continue;
+            if (error == EAGAIN || error == EWOULDBLOCK)
                 return;
+            // Out of handles (or memory): the connection stays queued until one is free.
+            m_notifier->setEnabled(false);
+            if (!m_paused) {
+                m_paused = true;
+                qCWarning(m_log).noquote() << m_service << "cannot accept:" << std::strerror(error)
+                                           << "- paused until a file handle is free";
             }
+            m_retry.start();
+            return;
         }
-        m_starved = false;
-        auto *socket = new QTcpSocket;
+        if (m_paused) {
+            m_paused = false;
+            qCInfo(m_log).noquote() << m_service << "accepting connections again";
+        }
+        auto *socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(fd)) {
             ::close(fd);
             delete socket;

@@ -1,43 +1,53 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QObject>
-#include <QTcpServer>
+#include <QString>
 #include <QTimer>
 
 class QSocketNotifier;
+class QTcpServer;
 class QTcpSocket;
 
-// A listening TCP socket that accepts on its own. QTcpServer of this Qt neither reports nor
-// survives running out of file handles: the pending connection keeps the socket readable, every
-// accept fails, and the process spins. Here a failing accept pauses accepting, starved() says so,
-// and accepting goes on after retryMs, or at once on retry() (a connection was closed).
+// A listening socket that accepts connections itself rather than through QTcpServer, which on
+// running out of file handles retries the failing accept in a busy loop and never says so:
+// here accepting pauses (one line in the log), and goes on when a handle is free
+// (handleFreed(), or the retry timer), with one line more. The HTTP and the chat listener are
+// one each.
 class TcpAcceptor : public QObject {
     Q_OBJECT
 public:
-    explicit TcpAcceptor(int retryMs, QObject *parent = nullptr);
+    using Category = const QLoggingCategory &(*)();
+    static constexpr int kDefaultRetryMs = 500;
+
+    // service names the listener in the log ("chat server").
+    TcpAcceptor(QString service, Category log, QObject *parent = nullptr);
     ~TcpAcceptor() override;
 
     bool listen(const QHostAddress &address, quint16 port);
-    quint16 port() const { return m_server.serverPort(); }
-    QString errorString() const { return m_server.errorString(); }
     void close();
+    bool isListening() const;
+    quint16 port() const;
+    QString errorString() const;
 
-    bool isStarved() const { return m_starved; }
-    // A handle may just have been freed: try to accept now.
-    void retry();
+    bool isPaused() const { return m_paused; }
+    void setRetryInterval(int msecs) { m_retry.setInterval(msecs); }
+    // A handle has been closed: try again at once.
+    void handleFreed();
 
 signals:
-    // A new connection; the receiver takes the socket (it has no parent).
+    // A new connection; the receiver takes the socket over.
     void accepted(QTcpSocket *socket);
-    // Accepting paused for want of file handles; once for each spell of shortage.
-    void starved();
 
 private:
     void acceptPending();
+    void resume();
 
-    QTcpServer m_server; // listens; the accepting is this class's own
+    QString m_service;
+    Category m_log;
+    QTcpServer *m_server;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_retry;
-    bool m_starved = false;
+    bool m_paused = false;
 };

@@ -8,6 +8,7 @@
 #include "net/api/SocialApi.h"
 #include "net/api/UploadApi.h"
 #include "server/DemoPictures.h"
+#include "shell/Session.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -56,6 +57,15 @@ ApiAnswer<LoginAnswer> logIn(const QString &account, const QString &password = P
     return call(AccountApi::login(account, ServerFixture::md5(password)));
 }
 
+// Logs the account in and makes its session the one later calls carry, as the login screen
+// does.
+ApiAnswer<LoginAnswer> become(const QString &account) {
+    const ApiAnswer<LoginAnswer> login = logIn(account);
+    if (login.ok())
+        Session::current().applyLogin(login->user, login->token);
+    return login;
+}
+
 // The in-process server with its demo data, the application pointed at it, and a demo
 // account logged in through the typed login.
 struct Demo {
@@ -67,7 +77,7 @@ struct Demo {
         if (!server.start())
             return false;
         app = std::make_unique<NetClientFixture>(server);
-        const auto login = logIn(account);
+        const auto login = become(account);
         user = login->user;
         return login.ok();
     }
@@ -129,13 +139,17 @@ private slots:
         QCOMPARE(first.mobile1, QStringLiteral("13800000001"));
         QCOMPARE(first.cards.size(), 1);
 
-        // A parent's children, in both classes.
+        // A parent's children, in both classes: the parent's own to read, nobody else's.
+        VERIFY_REFUSED(call(AccountApi::getSduteList(1, 1, QStringLiteral("13800000001"))),
+                       "不能查看或修改其他用户的信息");
+        VERIFY_OK(become(QStringLiteral("parent1")));
         const auto children = call(AccountApi::getSduteList(1, 1, QStringLiteral("13800000001")));
         VERIFY_OK(children);
         QCOMPARE(children->items.size(), 2);
         QCOMPARE(children->items[1].realname, QStringLiteral("张子轩"));
         QCOMPARE(children->items[1].cid, 2);
         QCOMPARE(children->items[1].cards.size(), 2);
+        VERIFY_OK(become(QStringLiteral("teacher1")));
 
         // The unread poll's page: two records, the total of all.
         const auto cards = call(AccountApi::getTabackList(teacher.mobile, 1, 2));
@@ -172,7 +186,7 @@ private slots:
         QCOMPARE(more->items.last().birth, QStringLiteral("2019-06-01"));
         QCOMPARE(more->items.last().sex, 1);
 
-        const LoginUser other = logIn(QStringLiteral("teacher2"))->user;
+        const LoginUser other = become(QStringLiteral("teacher2"))->user;
         const QString changed = QStringLiteral("654321");
         VERIFY_REFUSED(call(AccountApi::resetPass(other.mid, ServerFixture::md5(changed),
                                                   ServerFixture::md5(changed))),
@@ -256,7 +270,7 @@ private slots:
         VERIFY_REFUSED(call(AttendanceApi::getDailyCon(99999)), "请假申请不存在");
 
         // A parent asks for leave for the own child.
-        const auto parentLogin = logIn(QStringLiteral("parent3"));
+        const auto parentLogin = become(QStringLiteral("parent3"));
         VERIFY_OK(parentLogin);
         const LoginUser parent = parentLogin->user;
         const auto own = call(AccountApi::getSduteList(parent.sid, parent.cid, parent.mobile));
@@ -270,6 +284,7 @@ private slots:
                        "结束日期不能早于开始日期");
         VERIFY_OK(call(AttendanceApi::addDailyCon(child, 0, start, end, parent.realname,
                                                   QStringLiteral("外出"))));
+        VERIFY_OK(become(QStringLiteral("teacher1")));
         const auto after = call(AttendanceApi::getDailyList(teacher.sid, teacher.cid, 1, 10));
         VERIFY_OK(after);
         QCOMPARE(after->total, 5);

@@ -59,6 +59,7 @@ qsizetype logIns(ServerProcess &server, const QString &account) {
 }
 
 void connectAndWait(ServerProcess &server, WireChatClient &client, const QString &account) {
+    client.setToken(server.tokenOf(account));
     const qsizetype before = logIns(server, account);
     client.connectTo(server.chatPort());
     QVERIFY2(loggedIn(server, account, before), qPrintable(account));
@@ -138,11 +139,11 @@ void TestChatReliability::resetRightAfterLogInKeepsTheKeptMessages() {
     connectAndWait(server, parent, QStringLiteral("parent3"));
     expectAllOnce(parent, sent);
 
-    // Acknowledged now: the next log-in brings nothing again.
+    // Acknowledged now: the next log-in brings nothing again, only what is sent after it.
     WireChatClient again(QStringLiteral("parent3"));
+    connectAndWait(server, again, QStringLiteral("parent3"));
     connectAndWait(server, teacher, QStringLiteral("teacher1"));
     teacher.send(QStringLiteral("最后一条"), QStringLiteral("parent3"));
-    connectAndWait(server, again, QStringLiteral("parent3"));
     expectAllOnce(again, {QStringLiteral("最后一条")});
 }
 
@@ -189,7 +190,7 @@ void TestChatReliability::applicationStoppedWithAFullOutbox() {
     {
         auto app = std::make_unique<AppContext>(AppContext::Options{profile.path(), ini});
         SocketAliveManager::setInterval(40);
-        Session::current().applyLogin(teacher);
+        Session::current().applyLogin(teacher, server.tokenOf(QStringLiteral("teacher1")));
         SocketAliveManager::start();
         QVERIFY(QTest::qWaitFor([] { return ChatSocket::connected(); }, kWaitMs));
         for (int i = 0; i < kCount; ++i)
@@ -207,7 +208,7 @@ void TestChatReliability::applicationStoppedWithAFullOutbox() {
 
     AppContext app(AppContext::Options{profile.path(), ini});
     SocketAliveManager::setInterval(40);
-    Session::current().applyLogin(teacher);
+    Session::current().applyLogin(teacher, server.tokenOf(QStringLiteral("teacher1")));
     QCOMPARE(int(ChatOutbox::entries().size()), waitingAtTheStop);
     SocketAliveManager::start();
     QVERIFY(QTest::qWaitFor([] { return ChatOutbox::entries().isEmpty(); }, kWaitMs));

@@ -1,10 +1,18 @@
 #include "ServerProcess.h"
 
 #include "ClientConfig.h"
+#include "RawHttpClient.h"
+
+#include "protocol/Digest.h"
+#include "server/ServerOptions.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUrl>
 
 #include <sys/resource.h>
 
@@ -71,4 +79,21 @@ QString ServerProcess::writeClientConfig(const QString &dir) const {
                                {{QStringLiteral("domain"), base},
                                 {QStringLiteral("socket_uri"), QStringLiteral("127.0.0.1")},
                                 {QStringLiteral("socket_port"), QString::number(m_chatPort)}});
+}
+
+QString ServerProcess::tokenOf(const QString &account, const QString &password) {
+    const QString time = QString::number(QDateTime::currentSecsSinceEpoch());
+    const QByteArray form =
+        "user=" + QUrl::toPercentEncoding(account) +
+        "&pass=" + protocol::md5Hex(password).toLatin1() + "&s_time=" + time.toLatin1() +
+        "&s_sign=" + protocol::requestSignature(ServerOptions().apiKey, time).toLatin1();
+    RawHttpClient http(m_httpPort);
+    http.write("POST /App/login HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+               QByteArray::number(form.size()) + "\r\n\r\n" + form);
+    const QJsonObject answer = QJsonDocument::fromJson(http.next(20000).body).object();
+    return answer.value(QStringLiteral("data"))
+        .toObject()
+        .value(QStringLiteral("token"))
+        .toString();
 }

@@ -23,6 +23,8 @@ public:
     QString output();
     // The client's INI file in dir, its HTTP and chat addresses leading to this run; its path.
     QString writeClientConfig(const QString &dir) const;
+    // A new session of a demo account, by a login over HTTP; "" when none was opened.
+    QString tokenOf(const QString &account, const QString &password = QStringLiteral("123456"));
 
     static QString binary();
 

@@ -53,7 +53,7 @@ void WireChatClient::send(const QString &text, const QString &to) {
 }
 
 void WireChatClient::onConnected() {
-    write({1, m_account, m_account});
+    write({1, m_account, m_account, m_token});
     if (resetAfterLogIn) {
         m_socket->flush();
         m_socket->abort();

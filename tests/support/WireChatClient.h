@@ -23,6 +23,9 @@ public:
     explicit WireChatClient(const QString &account);
     ~WireChatClient() override;
 
+    // The session its log-ins prove (ServerProcess::tokenOf).
+    void setToken(const QString &token) { m_token = token; }
+
     // A new connection (from the given local address, when set) that logs in and then offers
     // the unanswered messages again.
     void connectTo(quint16 port, const QHostAddress &from = {});
@@ -63,6 +66,7 @@ private:
     };
 
     QString m_account;
+    QString m_token;
     std::unique_ptr<QTcpSocket> m_socket;
     protocol::FrameReader m_reader;
     bool m_reading = true;

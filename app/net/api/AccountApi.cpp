@@ -45,7 +45,7 @@ ApiCall<LoginAnswer> AccountApi::login(const QString &user, const QString &pass)
 }
 
 ApiCall<ApiDone> AccountApi::logout() {
-    return {QStringLiteral("logout"), {}, [](const ApiReply &) { return ApiDone{}; }};
+    return {QStringLiteral("logout"), {}};
 }
 
 ApiCall<ApiList<Pupil>> AccountApi::getSduteList(int sid, int cid, const QString &parentMobile) {
