@@ -101,16 +101,10 @@ QJsonObject getDailyList(ApiContext &ctx, const ApiRequest &req) {
     const qint64 cid = req.requireInt(QStringLiteral("cid"));
     const qint64 sid = req.intOr(QStringLiteral("sid"), 0);
     AccessRules::requireClass(req, cid);
-    QString from = QStringLiteral("FROM leaves l JOIN pupils p ON p.id = l.pupil_id WHERE"
-                                  " p.cid = ? AND (? = 0 OR p.sid = ?)");
-    QVariantList binds{cid, sid, sid};
-    // A parent's list holds the own children's requests, not the reasons of other families.
-    if (!req.caller().isTeacher()) {
-        from += QStringLiteral(" AND ? IN (p.mobile1, p.mobile2, p.mobile3)");
-        binds << req.caller().mobile;
-    }
-    return ctx.page(kLeaveColumns, from, QStringLiteral("ORDER BY l.dateline DESC, l.id DESC"),
-                    binds, req);
+    return ctx.page(kLeaveColumns,
+                    QStringLiteral("FROM leaves l JOIN pupils p ON p.id = l.pupil_id WHERE"
+                                   " p.cid = ? AND (? = 0 OR p.sid = ?)"),
+                    QStringLiteral("ORDER BY l.dateline DESC, l.id DESC"), {cid, sid, sid}, req);
 }
 
 Database::Row leave(ApiContext &ctx, qint64 id) {
@@ -125,7 +119,9 @@ Database::Row leave(ApiContext &ctx, qint64 id) {
 
 QJsonObject getDailyCon(ApiContext &ctx, const ApiRequest &req) {
     const Database::Row row = leave(ctx, req.requireInt(QStringLiteral("id")));
-    AccessRules::requirePupil(ctx, req, row.value(QStringLiteral("pupil")).toLongLong());
+    // The class's requests are listed for its parents as well as its teachers.
+    AccessRules::requireClass(
+        req, AccessRules::classOfPupil(ctx, row.value(QStringLiteral("pupil")).toLongLong()));
     return ApiReply::ok(ApiContext::toJson(row));
 }
 

@@ -123,6 +123,6 @@ void SettingActivity::checkVersion() {
 void SettingActivity::logout() {
     ShareObjectManager::update(QStringLiteral("LoginAuto"), false);
     Global::closeAllActivities();
-    Session::current().endSession();
+    // The login screen ends the session, on the server too.
     Global::openActivity<LoginActivity>();
 }

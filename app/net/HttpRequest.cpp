@@ -39,15 +39,13 @@ QString HttpRequest::signature(qint64 time, const QString &key) {
     return protocol::requestSignature(key, QString::number(time));
 }
 
-QString HttpRequest::traceLine(const QString &action, const QVariantMap &fields,
-                               qsizetype bytes) {
+QString HttpRequest::traceLine(const QString &action, const QVariantMap &fields, qsizetype bytes) {
     return QStringLiteral("http %1 (%2): %3 bytes")
         .arg(action, fields.keys().join(QLatin1Char(',')))
         .arg(bytes);
 }
 
-QString HttpRequest::answerLine(const QString &action, const QJsonObject &answer,
-                                qsizetype bytes) {
+QString HttpRequest::answerLine(const QString &action, const QJsonObject &answer, qsizetype bytes) {
     return QStringLiteral("http %1 answered: status %2, %3 bytes")
         .arg(action, answer.value(QStringLiteral("status")).toVariant().toString())
         .arg(bytes);

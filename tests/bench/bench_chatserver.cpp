@@ -235,6 +235,7 @@ public:
         QLoggingCategory::setFilterRules(QStringLiteral("kidlark.*=false"));
         m_directory.addAccount(QStringLiteral("sender"), QStringLiteral("发送人"));
         m_directory.addAccount(QStringLiteral("receiver"), QStringLiteral("接收人"));
+        m_directory.addSession(QStringLiteral("sender"), QStringLiteral("sender"));
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
         db.setDatabaseName(m_dir.filePath(QStringLiteral("chat.sqlite")));
         db.open();
@@ -250,7 +251,8 @@ public:
         m_sender.waitForConnected(5000);
         QEventLoop wait;
         QObject::connect(m_server.get(), &ChatServer::loggedIn, &wait, [&] { wait.exit(0); });
-        m_sender.write(protocol::encodeCommandLine({}, {1, QStringLiteral("sender"), QString()}));
+        m_sender.write(protocol::encodeCommandLine(
+            {}, {1, QStringLiteral("sender"), QString(), QStringLiteral("sender")}));
         wait.exec();
     }
 

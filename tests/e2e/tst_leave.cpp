@@ -232,9 +232,14 @@ private slots:
         QCOMPARE(form->reasonText()->text(), QStringLiteral("结束早于开始"));
         f.screenshot("leave_form_refused");
 
-        // A reason of 5,000 characters goes through whole.
-        const QString longReason = QString(5000, QChar(0x5B57));
+        // A reason of 2,000 characters goes through whole; one more is refused and kept.
         form->endField()->setDate(today);
+        form->reasonText()->setText(QString(2001, QChar(0x5B57)));
+        tapAfterMessage(f, form->submitButton());
+        QTRY_COMPARE(ScreenFixture::shownMessage(), QStringLiteral("请假原因不能超过2000个字"));
+        QCOMPARE(ScreenFixture::topScreen(), form);
+        QCOMPARE(form->reasonText()->text().size(), 2001);
+        const QString longReason = QString(2000, QChar(0x5B57));
         form->reasonText()->setText(longReason);
         tapAfterMessage(f, form->submitButton());
         QTRY_VERIFY(!form->opened());

@@ -2,6 +2,7 @@
 #include "LoginSession.h"
 #include "ScreenFixture.h"
 
+#include "account/SettingActivity.h"
 #include "net/api/AccountApi.h"
 #include "server/ChatMessage.h"
 #include "server/ChatServer.h"
@@ -66,7 +67,8 @@ private slots:
         ScreenFixture f(QStringLiteral("teacher1"));
         QVERIFY(f.start());
         const QString token = Session::current().token();
-        LoginSession::logOut();
+        f.tapOn(f.open<SettingActivity>()->logoutButton());
+        QCOMPARE(ScreenFixture::topScreen(), LoginSession::loginScreen());
         QVERIFY(Session::current().token().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!works(f.server(), token), 10000);
     }

@@ -232,7 +232,8 @@ private slots:
         ScreenFixture f("teacher1");
         QVERIFY(f.start());
         RecordingWebViewHost *host = installRecordingHost();
-        qint64 now = 1450055107000; // 2015-12-14 01:05:07 UTC
+        // A device clock of its own, within the ten minutes the server's signatures allow.
+        qint64 now = QDateTime::currentSecsSinceEpoch() * 1000 + 7;
         CommonFunc::setClock([&now] { return now; });
         const ArticleParam p = type == ArticleParam::Notice
                                    ? ArticleParam::notice(QStringLiteral("通知详情"), 1)

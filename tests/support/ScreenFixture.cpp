@@ -58,6 +58,8 @@ bool ScreenFixture::start() {
         qWarning("ScreenFixture: the platform server did not start");
         return false;
     }
+    // What the test posts itself goes as the account it logged in.
+    m_server.actAs(m_options.account);
     return startApp();
 }
 

@@ -124,10 +124,9 @@ private slots:
         Session::current().setToken(token);
         DebugLogCapture log;
         const QString secret = QStringLiteral("0cc175b9c0f1b6a831c399e269772661");
-        QVERIFY(postAndWait(QStringLiteral("login"), {{"pass", secret},
-                                                      {"opass", secret},
-                                                      {"code", "246810"},
-                                                      {"user", "teacher1"}}));
+        QVERIFY(postAndWait(
+            QStringLiteral("login"),
+            {{"pass", secret}, {"opass", secret}, {"code", "246810"}, {"user", "teacher1"}}));
         const QString sign = md5(Key + "|" + QString::number(Now) + "|" + Key);
         const QString sent = QString::fromUtf8(server.requests().first().body);
         for (const QString &hidden :
