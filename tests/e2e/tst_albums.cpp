@@ -457,12 +457,14 @@ private slots:
                 images.append(QString::fromLatin1(QUrl::toPercentEncoding(picture)));
             if (!broken.isEmpty())
                 images.append(broken);
-            const QJsonObject answer = server.post(
-                "addAlbumCon", {{"cid", "1"},
-                                {"title", QString("%1张").arg(pictures)},
-                                {"intro", "测试"},
-                                {"image", QJsonDocument(images).toJson(QJsonDocument::Compact)},
-                                {"userline", "李静"}});
+            // Albums are a teacher's to make.
+            const QJsonObject answer =
+                server.postAs("teacher1", "addAlbumCon",
+                              {{"cid", "1"},
+                               {"title", QString("%1张").arg(pictures)},
+                               {"intro", "测试"},
+                               {"image", QJsonDocument(images).toJson(QJsonDocument::Compact)},
+                               {"userline", "李静"}});
             return answer.value("data").toObject().value("id").toInt();
         };
         auto *browser = Global::activity<ClassPhotoBrowserActivity>();

@@ -157,7 +157,8 @@ private slots:
         const QString mid1 = idOf(server.login("parent1"));
         const QString mid2 = idOf(server.login("parent2"));
         // The demo has them as friends; here they start as strangers.
-        QCOMPARE(status(server.post("delFirendsCon", {{"mid", mid2}, {"fid", mid1}})), 1);
+        QCOMPARE(status(server.postAs("parent2", "delFirendsCon", {{"mid", mid2}, {"fid", mid1}})),
+                 1);
 
         NewFriendActivity *requests = openRequests(f);
         QVERIFY(requests);
@@ -419,8 +420,9 @@ private slots:
 
         // The others leave; the last one out deletes the group.
         for (const char *account : {"parent2", "parent3", "teacher1"})
-            QCOMPARE(status(server.post("exitClubCon", {{"mid", idOf(server.login(account))},
-                                                        {"id", QString::number(group.id)}})),
+            QCOMPARE(status(server.postAs(account, "exitClubCon",
+                                          {{"mid", idOf(server.login(account))},
+                                           {"id", QString::number(group.id)}})),
                      1);
         Global::openActivity<GroupDetailActivity>(group.toParam());
         QTRY_COMPARE(detail->rows().size(), 1);
