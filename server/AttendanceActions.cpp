@@ -1,5 +1,7 @@
 #include "AttendanceActions.h"
 
+#include "protocol/LeaveKind.h"
+
 #include "AccessRules.h"
 #include "ApiContext.h"
 #include "ApiDispatcher.h"
@@ -18,14 +20,7 @@ constexpr int kMaxReason = 2000;
 constexpr qint64 kStatePending = 0, kStateApproved = 1, kStateRefused = 2;
 
 QString kindText(int kind) {
-    switch (kind) {
-    case 2:
-        return QStringLiteral("病假");
-    case 1:
-        return QStringLiteral("事假");
-    default:
-        return QStringLiteral("其它");
-    }
+    return protocol::leaveKindText(kind);
 }
 
 QDate requireDay(const ApiRequest &req, const QString &name) {

@@ -1,5 +1,7 @@
 #include "AskForLeaveDetailActivity.h"
 
+#include "protocol/LeaveKind.h"
+
 #include "AskForLeaveDetailParam.h"
 #include "shell/CommonFunc.h"
 #include "shell/Global.h"
@@ -18,14 +20,7 @@ const char *const kCaptions[] = {"学生姓名", "请假类型", "请假日期",
 } // namespace
 
 QString AskForLeaveDetailActivity::typeText(int daisort) {
-    switch (daisort) {
-    case 2:
-        return QStringLiteral("病假");
-    case 1:
-        return QStringLiteral("事假");
-    default:
-        return QStringLiteral("其它");
-    }
+    return protocol::leaveKindText(daisort);
 }
 
 QString AskForLeaveDetailActivity::datesText(const LeaveRequest &request) {

@@ -3,6 +3,7 @@
 // handed to the result screen as its parameter, and the screen's rows filled. The entries
 // come as a list, as an object read with its key order, or as an object without the text
 // (QJsonObject's sorted order, the cost before the order was kept).
+#include "BenchMain.h"
 #include "MemorySecureStore.h"
 #include "attendance/AbSenceResult2Activity.h"
 #include "attendance/AbSenceResultParam.h"
@@ -123,11 +124,4 @@ BENCHMARK(BM_ReadPerChildAnswer)
     ->Arg(AsObjectWithoutText)
     ->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KIDLARK_BENCHMARK_MAIN()

@@ -2,6 +2,7 @@
 // pointer and, painted, the view repaints what changed, as it does on screen (its render
 // hints), at two phone sizes.
 #include "AppFixture.h"
+#include "BenchMain.h"
 
 #include "server/DemoPictures.h"
 
@@ -83,13 +84,4 @@ BENCHMARK(BM_ViewerDragFrameLogic)->Args({540, 960})->Unit(benchmark::kMicroseco
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KIDLARK_BENCHMARK_MAIN()

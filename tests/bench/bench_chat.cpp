@@ -1,6 +1,7 @@
 // Opening a chat: the screen rebuilt from a history of 20 messages of every kind but pictures
 // that have to be fetched (those come from the cache here, as after the first view).
 #include "AppFixture.h"
+#include "BenchMain.h"
 #include "shell/Session.h"
 
 #include "chat/ChatActivity.h"
@@ -49,12 +50,4 @@ void BM_OpenChat20(benchmark::State &state) {
 BENCHMARK(BM_OpenChat20)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "kidlark*=false");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KIDLARK_BENCHMARK_MAIN()

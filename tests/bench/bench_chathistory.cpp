@@ -1,5 +1,6 @@
 // Cost of one chat message added to a full history: every addition rewrites the whole map
 // of its kind to the local store, durably.
+#include "BenchMain.h"
 #include "MemorySecureStore.h"
 #include "shell/AppContext.h"
 #include "shell/DataManager.h"
@@ -36,10 +37,4 @@ static void BM_AddToFullHistory(benchmark::State &state) {
 }
 BENCHMARK(BM_AddToFullHistory)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv) {
-    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+KIDLARK_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // Costs of the daily screens on the UI thread: the memo list opened with many memos kept (it
 // has no pages: every memo is a row), one memo saved into such a list (the whole list is
 // written again), a day's lessons turned into rows and shown, and a day of the cookbook shown.
+#include "BenchMain.h"
 #include "MemorySecureStore.h"
 #include "daily/CookBookDetailActivity.h"
 #include "daily/MemoActivity.h"
@@ -121,10 +122,4 @@ static void BM_SelectCookbookDay(benchmark::State &state) {
 }
 BENCHMARK(BM_SelectCookbookDay)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+KIDLARK_BENCHMARK_MAIN()

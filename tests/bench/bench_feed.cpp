@@ -2,6 +2,7 @@
 // redrawn (and painted) with a long chat history, an offline list of 1,000 messages filed
 // after a log-in, one write to the local store, and the contact directory built for a large
 // school.
+#include "BenchMain.h"
 #include "MemorySecureStore.h"
 #include "contacts/PhoneUI.h"
 #include "messages/MessageFragment.h"
@@ -114,7 +115,6 @@ static void BM_RedrawFeed(benchmark::State &state) {
 }
 BENCHMARK(BM_RedrawFeed)->Arg(100)->Unit(benchmark::kMillisecond);
 
-
 // The list of kept messages that arrives after a log-in: 1,000 records over the stored
 // conversations, filed, written and the feed redrawn (once) and painted.
 static void BM_FileOfflineList(benchmark::State &state) {
@@ -186,11 +186,4 @@ static void BM_BuildDirectory(benchmark::State &state) {
 }
 BENCHMARK(BM_BuildDirectory)->Arg(500)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+KIDLARK_BENCHMARK_MAIN()

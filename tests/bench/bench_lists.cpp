@@ -2,6 +2,7 @@
 // content fifty screens tall (it should not grow with the content), without painting and with
 // the view's own repaint of what changed (its render hints, at two phone sizes), and refilling
 // a 10-row page from the row pool.
+#include "BenchMain.h"
 #include "toolkit/FrameSource.h"
 #include "toolkit/MiListView.h"
 #include "toolkit/MiText.h"
@@ -153,13 +154,4 @@ BENCHMARK(BM_RefillPage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KIDLARK_BENCHMARK_MAIN()

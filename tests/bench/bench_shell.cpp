@@ -2,6 +2,7 @@
 // registered so far (divide by their number for the cost of one), and one full frame of the
 // login screen at two phone sizes.
 #include "AppFixture.h"
+#include "BenchMain.h"
 
 #include "account/LoginActivity.h"
 #include "shell/Global.h"
@@ -68,13 +69,4 @@ BENCHMARK(BM_LoginFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::
 
 } // namespace
 
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KIDLARK_BENCHMARK_MAIN()

@@ -1,4 +1,5 @@
 // Pointer routing and picture scaling: what every tap and every shown picture costs.
+#include "BenchMain.h"
 #include "toolkit/MiImage.h"
 #include "toolkit/MiLayout.h"
 #include "toolkit/Stage.h"
@@ -52,12 +53,4 @@ void BM_SetImageFitWidth(benchmark::State &state) {
 BENCHMARK(BM_SetImageFitWidth);
 } // namespace
 
-int main(int argc, char **argv) {
-    qputenv("QT_LOGGING_RULES", "kidlark.debug=false");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+KIDLARK_BENCHMARK_MAIN()
