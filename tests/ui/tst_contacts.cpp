@@ -19,6 +19,7 @@
 #include "toolkit/MiTextInput.h"
 #include "toolkit/Stage.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -221,6 +222,10 @@ private slots:
         app.tapOn(phone.searchButton());
         QCOMPARE(shownNames(phone), QStringList({"陈一鸣", "陈一诺"}));
         app.screenshot("contacts_search");
+        // The keyboard's Enter searches as the icon does, by pinyin too.
+        phone.searchText()->setText("cym");
+        QTest::keyClick(phone.searchText()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(shownNames(phone), QStringList({"陈一鸣"}));
         phone.searchText()->setText("");
         app.tapOn(phone.searchButton());
         QCOMPARE(phone.cells.size(), all);
