@@ -1,7 +1,15 @@
-// Chat routing on loopback: 200 connections logged in at once, the server on its own thread,
-// senders writing command lines and receivers counting the frames that reach them; and a
-// burst of messages stored for an offline receiver.
+// The chat server as it runs: the real kidlark-server binary on a data folder of its own (its
+// SQLite database, the directory it looks names and groups up in), 1,000 clients logged in
+// with sessions, sending, receiving and acknowledging as the application does (ChatLoad, a few
+// threads on epoll in this process). Deliveries are frames that reached a receiver; the
+// latency of one is from the line written by the sender to the frame read by the receiver.
+// And a burst of messages stored for an offline receiver, in-process.
+#include "ChatLoad.h"
+#include "LoadAccounts.h"
+#include "ServerProcess.h"
+
 #include "server/ChatServer.h"
+#include "server/Database.h"
 #include "server/MemoryChatDirectory.h"
 
 #include "protocol/CommandLine.h"
@@ -13,9 +21,7 @@
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
-#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
@@ -24,204 +30,144 @@
 
 namespace {
 
-constexpr int kConnections = 200;
+constexpr int kClients = 1000;
 constexpr int kGroupSize = 20;
-constexpr qint64 kGroupBase = 100;
+constexpr int kLoadThreads = 4;
+// Below the server's 64 connections per address.
+constexpr int kPerAddress = 50;
 
-QString account(int i) {
-    return QStringLiteral("user%1").arg(i, 3, 10, QLatin1Char('0'));
-}
-
-// Counts whole frames by their length prefix; what they hold is the tests' business.
-struct Receiver {
-    QTcpSocket socket;
-    QByteArray pending;
-    qint64 frames = 0;
-
-    void read() {
-        pending.append(socket.readAll());
-        qsizetype pos = 0;
-        while (pending.size() - pos >= 4) {
-            const qint32 length = qFromBigEndian<qint32>(pending.constData() + pos);
-            if (pending.size() - pos - 4 < length)
-                break;
-            pos += 4 + length;
-            ++frames;
-        }
-        pending.remove(0, pos);
-    }
-};
-
-class Fixture {
+// The server binary with 1,000 extra accounts in its database, and the clients logged in.
+class NodeFixture {
 public:
-    Fixture() {
-        QLoggingCategory::setFilterRules(QStringLiteral("kidlark.*=false"));
-        for (int i = 0; i < kConnections; ++i) {
-            m_directory.addAccount(account(i), QStringLiteral("用户%1").arg(i));
-            m_directory.addSession(account(i), account(i)); // the account name as its token
-        }
-        // Free groups of 20 consecutive users.
-        for (int g = 0; g < kConnections / kGroupSize; ++g) {
-            ChatGroup group{
-                kGroupBase + g, QStringLiteral("群%1").arg(g), QStringLiteral("free"), {}};
-            for (int i = g * kGroupSize; i < (g + 1) * kGroupSize; ++i)
-                group.members.append({account(i), QStringLiteral("用户%1").arg(i)});
-            m_directory.addGroup(group);
-        }
-
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_context.get(),
-            [this] {
-                auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                    QStringLiteral("bench-chat"));
-                db.setDatabaseName(QStringLiteral(":memory:"));
-                db.open();
-                m_server = new ChatServer(m_directory, db);
-                m_server->listen(QHostAddress::LocalHost, 0);
-                m_port = m_server->port();
-            },
-            Qt::BlockingQueuedConnection);
-
-        for (int i = 0; i < kConnections; ++i) {
-            auto r = std::make_unique<Receiver>();
-            Receiver *raw = r.get();
-            QObject::connect(&r->socket, &QTcpSocket::readyRead, [this, raw] {
-                raw->read();
-                checkDone();
-            });
-            r->socket.connectToHost(QHostAddress::LocalHost, m_port);
-            r->socket.write(
-                protocol::encodeCommandLine({}, {1, account(i), QString(), account(i)}));
-            m_clients.push_back(std::move(r));
-        }
-        // Log-ins are read on the server thread; ask it until all 200 are in.
-        while (onlineCount() < kConnections)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-
-    ~Fixture() {
-        m_clients.clear();
-        QMetaObject::invokeMethod(
-            m_context.get(),
-            [this] {
-                delete m_server;
-                QSqlDatabase::database(QStringLiteral("bench-chat")).close();
-            },
-            Qt::BlockingQueuedConnection);
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-chat"));
-        m_thread.quit();
-        m_thread.wait();
-    }
-
-    // Writes the lines and waits until receivers have counted `expected` more frames.
-    bool run(const std::vector<std::pair<int, QByteArray>> &lines, qint64 expected) {
-        m_target = totalFrames() + expected;
-        for (const auto &[client, line] : lines)
-            m_clients[client]->socket.write(line);
-        if (totalFrames() >= m_target)
-            return true;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &m_loop, [this] { m_loop.exit(1); });
-        guard.start(60000);
-        return m_loop.exec() == 0;
-    }
-
-private:
-    int onlineCount() {
-        int n = 0;
-        QMetaObject::invokeMethod(
-            m_context.get(),
-            [&] {
-                for (int i = 0; i < kConnections; ++i)
-                    n += m_server->isOnline(account(i)) ? 1 : 0;
-            },
-            Qt::BlockingQueuedConnection);
-        return n;
-    }
-    qint64 totalFrames() const {
-        qint64 n = 0;
-        for (const auto &c : m_clients)
-            n += c->frames;
-        return n;
-    }
-    void checkDone() {
-        if (m_target > 0 && m_loop.isRunning() && totalFrames() >= m_target)
-            m_loop.exit(0);
-    }
-
-    MemoryChatDirectory m_directory;
-    QThread m_thread;
-    std::unique_ptr<QObject> m_context = [this] {
-        auto o = std::make_unique<QObject>();
-        o->moveToThread(&m_thread);
-        return o;
-    }();
-    ChatServer *m_server = nullptr;
-    quint16 m_port = 0;
-    std::vector<std::unique_ptr<Receiver>> m_clients;
-    QEventLoop m_loop;
-    qint64 m_target = 0;
-};
-
-// Made on first use, torn down in main while the application object still exists.
-std::unique_ptr<Fixture> g_fixture;
-
-Fixture &fixture() {
-    if (!g_fixture)
-        g_fixture = std::make_unique<Fixture>();
-    return *g_fixture;
-}
-
-QByteArray messageLine(const QString &content, const QString &receivers, qint64 group) {
-    return protocol::encodeCommandLine({}, {2, 1, content, receivers, group,
-                                            group ? QStringLiteral("群") : QString(),
-                                            group ? QStringLiteral("free") : QString()});
-}
-
-// Each iteration writes all lines and waits for the expected frames; items are frames.
-void measure(benchmark::State &state, const std::vector<std::pair<int, QByteArray>> &lines,
-             qint64 expected) {
-    Fixture &f = fixture();
-    for (auto _ : state) {
-        if (!f.run(lines, expected)) {
-            state.SkipWithError("frames did not arrive");
+    NodeFixture() : m_server(m_dir.path()), m_load(kLoadThreads) {
+        m_server.setLogRules(QStringLiteral("kidlark.*.info=false"));
+        // The first start makes the demo school; the accounts go in while it is stopped.
+        if (!m_server.start()) {
+            m_error = QStringLiteral("server did not start");
             return;
         }
+        m_server.kill();
+        {
+            Database db;
+            QString error;
+            if (!db.open(m_dir.path(), &error)) {
+                m_error = error;
+                return;
+            }
+            m_accounts = LoadAccounts::create(db, kClients, kGroupSize, &m_groups);
+        }
+        if (!m_server.start()) {
+            m_error = QStringLiteral("server did not start again");
+            return;
+        }
+        if (!m_load.connect(m_accounts, {m_server.chatPort()}, kPerAddress))
+            m_error = QStringLiteral("clients did not log in");
     }
-    state.SetItemsProcessed(state.iterations() * expected);
-    state.counters["connections"] = kConnections;
+
+    const QString &error() const { return m_error; }
+    ChatLoad &load() { return m_load; }
+    ServerProcess &server() { return m_server; }
+    qint64 group(int client) const { return m_groups[client / kGroupSize]; }
+
+private:
+    QTemporaryDir m_dir;
+    ServerProcess m_server;
+    ChatLoad m_load;
+    QList<ChatLoad::Account> m_accounts;
+    QList<qint64> m_groups;
+    QString m_error;
+};
+
+std::unique_ptr<NodeFixture> g_node;
+
+NodeFixture *node(benchmark::State &state) {
+    if (!g_node)
+        g_node = std::make_unique<NodeFixture>();
+    if (!g_node->error().isEmpty()) {
+        state.SkipWithError(qPrintable(g_node->error()));
+        return nullptr;
+    }
+    return g_node.get();
 }
 
-// Every user sends `perSender` one-to-one texts to the next user.
-void BM_ChatRoutingOneToOne(benchmark::State &state) {
-    const int perSender = int(state.range(0));
-    std::vector<std::pair<int, QByteArray>> lines;
-    for (int i = 0; i < kConnections; ++i) {
-        const QByteArray line = messageLine(QStringLiteral("早上好，今天放学提前半小时"),
-                                            account((i + 1) % kConnections), 0);
-        for (int k = 0; k < perSender; ++k)
-            lines.emplace_back(i, line);
-    }
-    const qint64 expected = qint64(kConnections) * perSender;
-    measure(state, lines, expected);
+std::vector<int> everyClient() {
+    std::vector<int> out;
+    for (int i = 0; i < kClients; ++i)
+        out.push_back(i);
+    return out;
 }
 
-// Every user sends one text into its free group of 20: 19 receivers each.
-void BM_ChatRoutingFreeGroup(benchmark::State &state) {
-    std::vector<std::pair<int, QByteArray>> lines;
-    for (int i = 0; i < kConnections; ++i) {
-        const int g = i / kGroupSize;
+// Runs the workload once per iteration; items are deliveries, the time is the run's.
+void measure(benchmark::State &state, NodeFixture &f, const ChatLoad::Workload &workload) {
+    double serverCpu = 0, generatorCpu = 0, wall = 0, p50 = 0, p99 = 0, p999 = 0;
+    qint64 deliveries = 0;
+    for (auto _ : state) {
+        const double cpuBefore = f.server().cpuSeconds();
+        const ChatLoad::Result r = f.load().run(workload);
+        if (!r.ok) {
+            state.SkipWithError(qPrintable(r.error));
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        serverCpu += f.server().cpuSeconds() - cpuBefore;
+        generatorCpu += r.generatorCpuSeconds;
+        wall += r.seconds;
+        deliveries += r.deliveries;
+        p50 = r.percentileMs(50);
+        p99 = r.percentileMs(99);
+        p999 = r.percentileMs(99.9);
+    }
+    state.SetItemsProcessed(deliveries);
+    state.counters["clients"] = kClients;
+    state.counters["p50_ms"] = p50;
+    state.counters["p99_ms"] = p99;
+    state.counters["p999_ms"] = p999;
+    // CPU seconds per second of the run: the server's one thread, and this process's threads.
+    state.counters["server_cpu"] = serverCpu / wall;
+    state.counters["load_cpu"] = generatorCpu / wall;
+}
+
+// Every client sends 20 one-to-one texts to the next one, at most 8 not yet stored.
+void BM_ServerChatOneToOne(benchmark::State &state) {
+    NodeFixture *f = node(state);
+    if (!f)
+        return;
+    ChatLoad::Workload w;
+    w.senders = everyClient();
+    w.route = [](int i) { return ChatLoad::Route{LoadAccounts::name((i + 1) % kClients), 0, 1}; };
+    w.messagesPerSender = int(state.range(0));
+    measure(state, *f, w);
+}
+
+// Every client sends texts into its free group of 20: 19 deliveries each.
+void BM_ServerChatFreeGroup(benchmark::State &state) {
+    NodeFixture *f = node(state);
+    if (!f)
+        return;
+    ChatLoad::Workload w;
+    w.senders = everyClient();
+    w.route = [f](int i) {
         QStringList members;
-        for (int m = g * kGroupSize; m < (g + 1) * kGroupSize; ++m)
-            members.append(account(m));
-        lines.emplace_back(i, messageLine(QStringLiteral("周五春游，请带水壶"),
-                                          members.join(QLatin1Char(',')), kGroupBase + g));
-    }
-    const qint64 expected = qint64(kConnections) * (kGroupSize - 1);
-    // Items are deliveries: one group message counts once per receiver it reaches.
-    measure(state, lines, expected);
+        for (int m = i / kGroupSize * kGroupSize; m < (i / kGroupSize + 1) * kGroupSize; ++m)
+            members.append(LoadAccounts::name(m));
+        return ChatLoad::Route{members.join(QLatin1Char(',')), f->group(i), kGroupSize - 1};
+    };
+    w.messagesPerSender = int(state.range(0));
+    measure(state, *f, w);
+}
+
+// One-to-one texts offered at a fixed rate (messages a second) for 3 s, each on its
+// schedule: the latency percentiles are what the benchmark is for.
+void BM_ServerChatLatencyAtRate(benchmark::State &state) {
+    NodeFixture *f = node(state);
+    if (!f)
+        return;
+    ChatLoad::Workload w;
+    w.senders = everyClient();
+    w.route = [](int i) { return ChatLoad::Route{LoadAccounts::name((i + 1) % kClients), 0, 1}; };
+    w.messagesPerSecond = double(state.range(0));
+    w.seconds = 3;
+    measure(state, *f, w);
 }
 
 const QString kConnection = QStringLiteral("bench-burst");
@@ -312,13 +258,25 @@ void BM_ChatBurstToOfflineReceiverStored(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ChatRoutingOneToOne)
-    ->Arg(1)
-    ->Arg(10)
-    ->UseRealTime()
+BENCHMARK(BM_ServerChatOneToOne)
+    ->Arg(20)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ChatRoutingFreeGroup)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerChatFreeGroup)
+    ->Arg(4)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerChatLatencyAtRate)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK(BM_ChatBurstToOfflineReceiverStored)
     ->Arg(2000)
@@ -333,7 +291,7 @@ int main(int argc, char **argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    g_fixture.reset();
+    g_node.reset();
     g_burst.reset();
     benchmark::Shutdown();
     return 0;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -15,6 +16,7 @@
 #include <QUrl>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 ServerProcess::ServerProcess(const QString &dataDir) : m_dataDir(dataDir) {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -25,8 +27,11 @@ ServerProcess::~ServerProcess() {
 }
 
 QString ServerProcess::binary() {
-    // Test executables are built in tests/, the server in server/ beside it.
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/../server/kidlark-server");
+    // Test executables are built in tests/ (benchmarks in tests/bench/), the server in server/
+    // beside it.
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString beside = dir + QStringLiteral("/../server/kidlark-server");
+    return QFile::exists(beside) ? beside : dir + QStringLiteral("/../../server/kidlark-server");
 }
 
 bool ServerProcess::start(int maxFiles) {
@@ -41,9 +46,14 @@ bool ServerProcess::start(int maxFiles) {
     } else {
         m_process.setChildProcessModifier({});
     }
-    m_process.start(binary(),
-                    {QStringLiteral("--data"), m_dataDir, QStringLiteral("--http-port"),
-                     QStringLiteral("0"), QStringLiteral("--chat-port"), QStringLiteral("0")});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!m_logRules.isEmpty())
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), m_logRules);
+    m_process.setProcessEnvironment(env);
+    m_process.start(binary(), QStringList{QStringLiteral("--data"), m_dataDir,
+                                          QStringLiteral("--http-port"), QStringLiteral("0"),
+                                          QStringLiteral("--chat-port"), QStringLiteral("0")} +
+                                  m_extraArguments);
     if (!m_process.waitForStarted(10000))
         return false;
     static const QRegularExpression ports(QStringLiteral(":(\\d+)\\s+chat port (\\d+)"));
@@ -66,6 +76,19 @@ void ServerProcess::kill() {
     m_process.kill();
     m_process.waitForFinished(10000);
     output();
+}
+
+double ServerProcess::cpuSeconds() const {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId()));
+    if (processId() <= 0 || !stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields[11].toDouble() + fields[12].toDouble()) / ticks;
 }
 
 QString ServerProcess::output() {

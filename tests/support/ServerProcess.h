@@ -16,6 +16,13 @@ public:
     // kill -9, and waits until it is gone.
     void kill();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Arguments added to every start from now on (--database URL, ...).
+    void setExtraArguments(const QStringList &arguments) { m_extraArguments = arguments; }
+    // Log categories switched off in the child (QT_LOGGING_RULES), for benchmarks.
+    void setLogRules(const QString &rules) { m_logRules = rules; }
+    qint64 processId() const { return m_process.processId(); }
+    // CPU seconds the running server has used so far (user and system), or -1.
+    double cpuSeconds() const;
 
     quint16 chatPort() const { return m_chatPort; }
     quint16 httpPort() const { return m_httpPort; }
@@ -30,6 +37,8 @@ public:
 
 private:
     QString m_dataDir;
+    QStringList m_extraArguments;
+    QString m_logRules;
     QProcess m_process;
     QByteArray m_output;
     quint16 m_chatPort = 0;
