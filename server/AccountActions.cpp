@@ -17,10 +17,13 @@ namespace {
 constexpr qint64 kSmsCodeSeconds = 10 * 60;
 constexpr int kSmsCodeTries = 5;
 
+// A pupil with its cards, one row per card (card_no NULL for a pupil without one); the
+// order must keep a pupil's rows together.
 const QString kPupilSelect = QStringLiteral(
     "SELECT p.id, p.sid, p.cid, c.title AS class, s.title AS school, p.realname, p.nid, p.sex,"
-    " p.birth, p.regyear, p.parent1, p.mobile1, p.parent2, p.mobile2, p.parent3, p.mobile3"
-    " FROM pupils p JOIN classes c ON c.id = p.cid JOIN schools s ON s.id = p.sid ");
+    " p.birth, p.regyear, p.parent1, p.mobile1, p.parent2, p.mobile2, p.parent3, p.mobile3,"
+    " k.card_no FROM pupils p JOIN classes c ON c.id = p.cid JOIN schools s ON s.id = p.sid"
+    " LEFT JOIN cards k ON k.pupil_id = p.id ");
 
 using Access = ApiDispatcher::Access;
 
@@ -33,16 +36,19 @@ bool isMd5Hex(const QString &text) {
     return hex.match(text).hasMatch();
 }
 
-QJsonArray pupilsJson(Database &db, const QVector<Database::Row> &rows) {
+QJsonArray pupilsJson(const QVector<QJsonObject> &rows) {
+    const QString id = QStringLiteral("id");
+    const QString cardNo = QStringLiteral("card_no");
     QJsonArray out;
-    for (const auto &row : rows) {
-        QJsonObject pupil = ApiContext::toJson(row);
+    for (qsizetype i = 0; i < rows.size();) {
+        QJsonObject pupil = rows[i];
+        const QJsonValue pupilId = pupil.value(id);
         QJsonArray cards;
-        const auto cardRows =
-            db.select(QStringLiteral("SELECT card_no FROM cards WHERE pupil_id = ? ORDER BY id"),
-                      {row.value(QStringLiteral("id"))});
-        for (const auto &c : cardRows)
-            cards.append(c.value(QStringLiteral("card_no")).toString());
+        for (; i < rows.size() && rows[i].value(id) == pupilId; ++i) {
+            if (const QJsonValue card = rows[i].value(cardNo); card.isString())
+                cards.append(card);
+        }
+        pupil.remove(cardNo);
         pupil.insert(QStringLiteral("card"), cards);
         out.append(pupil);
     }
@@ -165,24 +171,25 @@ QJsonObject resetPassBySms(ApiContext &ctx, const ApiRequest &req) {
 
 QJsonObject getSduteList(ApiContext &ctx, const ApiRequest &req) {
     const QString mobile = req.text(QStringLiteral("mobile"), kMaxMobile).trimmed();
-    QVector<Database::Row> rows;
+    QVector<QJsonObject> rows;
     if (!mobile.isEmpty()) {
         if (mobile != req.caller().mobile)
             throw ApiError(AccessRules::kNotYours);
         // A parent's children, in every class they are in.
-        rows =
-            ctx.db().select(kPupilSelect + QStringLiteral("WHERE p.mobile1 = ? OR p.mobile2 = ? OR"
-                                                          " p.mobile3 = ? ORDER BY p.cid, p.id"),
-                            {mobile, mobile, mobile});
+        rows = ctx.db().selectObjects(
+            kPupilSelect + QStringLiteral("WHERE p.mobile1 = ? OR p.mobile2 = ? OR"
+                                          " p.mobile3 = ? ORDER BY p.cid, p.id, k.id"),
+            {mobile, mobile, mobile});
     } else {
         const qint64 cid = req.requireInt(QStringLiteral("cid"));
         AccessRules::requireClass(req, cid);
         const qint64 sid = req.intOr(QStringLiteral("sid"), 0);
-        rows = ctx.db().select(kPupilSelect + QStringLiteral("WHERE p.cid = ? AND (? = 0 OR"
-                                                             " p.sid = ?) ORDER BY p.id"),
-                               {cid, sid, sid});
+        rows =
+            ctx.db().selectObjects(kPupilSelect + QStringLiteral("WHERE p.cid = ? AND (? = 0 OR"
+                                                                 " p.sid = ?) ORDER BY p.id, k.id"),
+                                   {cid, sid, sid});
     }
-    return ApiReply::ok(pupilsJson(ctx.db(), rows));
+    return ApiReply::ok(pupilsJson(rows));
 }
 
 QJsonObject addSduteCon(ApiContext &ctx, const ApiRequest &req) {

@@ -90,13 +90,12 @@ QJsonObject ApiContext::page(const QString &columns, const QString &from, const 
     const qint64 total = m_db.scalar(QStringLiteral("SELECT COUNT(*) ") + from, binds).toLongLong();
     QVariantList pageBinds = binds;
     pageBinds << request.pageSize() << qint64(request.page() - 1) * request.pageSize();
-    const auto rows =
-        m_db.select(QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + from +
-                        QLatin1Char(' ') + order + QStringLiteral(" LIMIT ? OFFSET ?"),
-                    pageBinds);
+    const QVector<QJsonObject> rows =
+        m_db.selectObjects(QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + from +
+                               QLatin1Char(' ') + order + QStringLiteral(" LIMIT ? OFFSET ?"),
+                           pageBinds);
     QJsonArray data;
-    for (const auto &row : rows) {
-        QJsonObject item = toJson(row);
+    for (QJsonObject item : rows) {
         if (adjust)
             adjust(item);
         data.append(item);
@@ -109,5 +108,10 @@ qint64 ApiContext::now() {
 }
 
 QJsonObject ApiContext::toJson(const Database::Row &row) {
-    return QJsonObject::fromVariantMap(row);
+    // The row's keys come sorted, so that each insert appends; fromVariantMap would go through
+    // a CBOR map first and costs several times as much.
+    QJsonObject out;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        out.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    return out;
 }

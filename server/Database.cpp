@@ -7,11 +7,16 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QJsonValue>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -34,6 +39,7 @@ const char *const kSchema[] = {
     "CREATE INDEX IF NOT EXISTS pupils_cid ON pupils(cid)",
     "CREATE TABLE IF NOT EXISTS cards (id INTEGER PRIMARY KEY, pupil_id INTEGER NOT NULL"
     " REFERENCES pupils(id), card_no TEXT NOT NULL UNIQUE)",
+    "CREATE INDEX IF NOT EXISTS cards_pupil ON cards(pupil_id)",
     "CREATE TABLE IF NOT EXISTS clockins (id INTEGER PRIMARY KEY, pupil_id INTEGER NOT NULL,"
     " card_no TEXT NOT NULL, dateline INTEGER NOT NULL)",
     "CREATE INDEX IF NOT EXISTS clockins_pupil ON clockins(pupil_id, dateline)",
@@ -115,29 +121,31 @@ const AddedColumn kAddedColumns[] = {
 
 constexpr int kPasswordRounds = 2000;
 
-QSqlQuery prepared(const QSqlDatabase &db, const QString &sql, const QVariantList &binds) {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw DatabaseError(q.lastError().text().toStdString());
-    for (const QVariant &v : binds) {
-        // A null QString would bind as NULL; only an untyped QVariant means NULL here.
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            q.addBindValue(QStringLiteral(""));
-        else
-            q.addBindValue(v);
-    }
-    if (!q.exec()) {
-        qCWarning(lcServer) << "statement failed:" << q.lastError().text();
-        throw DatabaseError(q.lastError().text().toStdString());
-    }
-    return q;
+// Statements kept per connection at most; beyond it the cache starts again.
+constexpr int kMaxStatements = 512;
+
+// The table a writing statement changes, in lower case; empty for anything else.
+QString writtenTable(const QString &sql) {
+    static const QRegularExpression write(
+        QStringLiteral(
+            "^\\s*(?:INSERT(?:\\s+OR\\s+\\w+)?\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = write.match(sql);
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
 
-Database::Row rowOf(const QSqlQuery &q) {
-    Database::Row row;
+QStringList fieldNames(const QSqlQuery &q) {
+    QStringList names;
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i)
-        row.insert(rec.fieldName(i), q.value(i));
+        names.append(rec.fieldName(i));
+    return names;
+}
+
+Database::Row rowOf(const QSqlQuery &q, const QStringList &names) {
+    Database::Row row;
+    for (int i = 0; i < names.size(); ++i)
+        row.insert(names[i], q.value(i));
     return row;
 }
 
@@ -171,6 +179,9 @@ bool Database::createSchema(QString *error) {
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    // The chat store's tables grow with every message; SQLite's default 2 MB of cache would
+    // make most of their writes read a page from the file first.
+    q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     for (const char *statement : kSchema) {
         if (!q.exec(QString::fromUtf8(statement))) {
             *error = q.lastError().text();
@@ -194,6 +205,7 @@ bool Database::createSchema(QString *error) {
 }
 
 void Database::close() {
+    m_statements.clear();
     if (!QSqlDatabase::contains(m_name))
         return;
     {
@@ -211,33 +223,95 @@ QSqlDatabase Database::connection() const {
     return QSqlDatabase::database(m_name, false);
 }
 
+QSqlQuery &Database::run(const QString &sql, const QVariantList &binds) const {
+    auto it = m_statements.find(sql);
+    if (it == m_statements.end()) {
+        if (m_statements.size() >= std::size_t(kMaxStatements))
+            m_statements.clear();
+        QSqlQuery q(connection());
+        // Rows are read once, in order: no copy of each is kept for going back.
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            throw DatabaseError(q.lastError().text().toStdString());
+        it = m_statements.emplace(sql, Statement{std::move(q), writtenTable(sql)}).first;
+    }
+    QSqlQuery &q = it->second.query;
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant &v = binds[i];
+        // A null QString would bind as NULL; only an untyped QVariant means NULL here.
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q.bindValue(i, QStringLiteral(""));
+        else
+            q.bindValue(i, v);
+    }
+    if (!it->second.writes.isEmpty())
+        ++m_changes[it->second.writes];
+    if (!q.exec()) {
+        const QString error = q.lastError().text();
+        q.finish();
+        qCWarning(lcServer) << "statement failed:" << error;
+        throw DatabaseError(error.toStdString());
+    }
+    return q;
+}
+
 QVector<Database::Row> Database::select(const QString &sql, const QVariantList &binds) const {
-    QSqlQuery q = prepared(connection(), sql, binds);
+    QSqlQuery &q = run(sql, binds);
     QVector<Row> rows;
+    const QStringList names = fieldNames(q);
     while (q.next())
-        rows.append(rowOf(q));
+        rows.append(rowOf(q, names));
+    q.finish();
+    return rows;
+}
+
+QVector<QJsonObject> Database::selectObjects(const QString &sql, const QVariantList &binds) const {
+    QSqlQuery &q = run(sql, binds);
+    const QStringList names = fieldNames(q);
+    // Inserted in the order of their names, each insert appends.
+    std::vector<int> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return names[a] < names[b]; });
+    QVector<QJsonObject> rows;
+    while (q.next()) {
+        QJsonObject row;
+        for (const int i : order)
+            row.insert(names[i], QJsonValue::fromVariant(q.value(i)));
+        rows.append(std::move(row));
+    }
+    q.finish();
     return rows;
 }
 
 std::optional<Database::Row> Database::selectOne(const QString &sql,
                                                  const QVariantList &binds) const {
-    QSqlQuery q = prepared(connection(), sql, binds);
-    if (!q.next())
-        return std::nullopt;
-    return rowOf(q);
+    QSqlQuery &q = run(sql, binds);
+    std::optional<Row> row;
+    if (q.next())
+        row = rowOf(q, fieldNames(q));
+    q.finish();
+    return row;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantList &binds) const {
-    QSqlQuery q = prepared(connection(), sql, binds);
-    return q.next() ? q.value(0) : QVariant();
+    QSqlQuery &q = run(sql, binds);
+    const QVariant value = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return value;
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &binds) {
-    return prepared(connection(), sql, binds).lastInsertId().toLongLong();
+    QSqlQuery &q = run(sql, binds);
+    const qint64 id = q.lastInsertId().toLongLong();
+    q.finish();
+    return id;
 }
 
 int Database::execute(const QString &sql, const QVariantList &binds) {
-    return prepared(connection(), sql, binds).numRowsAffected();
+    QSqlQuery &q = run(sql, binds);
+    const int changed = q.numRowsAffected();
+    q.finish();
+    return changed;
 }
 
 bool Database::transaction() {
@@ -247,6 +321,8 @@ bool Database::commit() {
     return connection().commit();
 }
 void Database::rollback() {
+    // What caches read inside the transaction may be gone with it.
+    ++m_rollbacks;
     connection().rollback();
 }
 

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
 #include <optional>
+#include <unordered_map>
 
-// The platform's SQLite store. Every statement is prepared with bound values; a failing
-// statement throws DatabaseError, which the request handlers turn into an error answer.
+// The platform's SQLite store. Every statement is prepared with bound values, once per text
+// and connection (kept for the next call); a failing statement throws DatabaseError, which the
+// request handlers turn into an error answer.
 class Database {
 public:
     using Row = QVariantMap;
@@ -28,6 +33,8 @@ public:
     QSqlDatabase connection() const;
 
     QVector<Row> select(const QString &sql, const QVariantList &binds = {}) const;
+    // The same rows as JSON objects, column name to value, built without a Row each.
+    QVector<QJsonObject> selectObjects(const QString &sql, const QVariantList &binds = {}) const;
     std::optional<Row> selectOne(const QString &sql, const QVariantList &binds = {}) const;
     QVariant scalar(const QString &sql, const QVariantList &binds = {}) const;
     // Returns the id of the inserted row.
@@ -38,6 +45,13 @@ public:
     bool transaction();
     bool commit();
     void rollback();
+
+    // Grows with every write to the table through this object (INSERT, UPDATE, DELETE, also
+    // when rolled back) and with every rollback: what a cache read from the table is still
+    // good for while it stays the same.
+    quint64 changeCount(const QString &table) const { return m_changes.value(table) + m_rollbacks; }
+    // A change made elsewhere (another connection to the same data).
+    void noteChanged(const QString &table) { ++m_changes[table]; }
 
     QString setting(const QString &key) const;
     void setSetting(const QString &key, const QString &value);
@@ -52,7 +66,18 @@ public:
     bool hasPushToken(const QString &token) const;
 
 private:
+    struct Statement {
+        QSqlQuery query;
+        QString writes; // the table an INSERT, UPDATE or DELETE writes; empty for reads
+    };
+
     bool createSchema(QString *error);
+    // The prepared statement of the text, executed with the values; the caller reads what it
+    // needs and finishes it.
+    QSqlQuery &run(const QString &sql, const QVariantList &binds) const;
 
     QString m_name;
+    mutable std::unordered_map<QString, Statement> m_statements;
+    mutable QHash<QString, quint64> m_changes;
+    quint64 m_rollbacks = 0;
 };

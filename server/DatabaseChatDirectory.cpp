@@ -5,13 +5,41 @@
 #include "DatabaseError.h"
 #include "SessionStore.h"
 
+namespace {
+
+const QString kMembers = QStringLiteral("members");
+// What a group's members are read from: a class group's people are its teachers and the
+// parents its pupils list.
+const QString kGroupTables[] = {QStringLiteral("chat_groups"), QStringLiteral("group_members"),
+                                kMembers, QStringLiteral("pupils")};
+
+} // namespace
+
+void DatabaseChatDirectory::dropStale() {
+    const quint64 names = m_db.changeCount(kMembers);
+    if (names != m_namesAt) {
+        m_names.clear();
+        m_namesAt = names;
+    }
+    quint64 groups = 0;
+    for (const QString &table : kGroupTables)
+        groups += m_db.changeCount(table);
+    if (groups != m_groupsAt) {
+        m_groups.clear();
+        m_groupsAt = groups;
+    }
+}
+
 std::optional<QString> DatabaseChatDirectory::realName(const QString &account) {
+    dropStale();
+    if (const auto it = m_names.constFind(account); it != m_names.constEnd())
+        return *it;
     try {
-        const auto row = m_db.selectOne(
+        const QVariant name = m_db.scalar(
             QStringLiteral("SELECT realname FROM members WHERE username = ?"), {account});
-        if (!row)
+        if (!name.isValid())
             return std::nullopt;
-        return row->value(QStringLiteral("realname")).toString();
+        return *m_names.insert(account, name.toString());
     } catch (const DatabaseError &) {
         return std::nullopt;
     }
@@ -33,6 +61,9 @@ std::optional<QString> DatabaseChatDirectory::sessionAccount(const QString &toke
 }
 
 std::optional<ChatGroup> DatabaseChatDirectory::group(qint64 id) {
+    dropStale();
+    if (const auto it = m_groups.constFind(id); it != m_groups.constEnd())
+        return *it;
     try {
         const auto row = m_db.selectOne(
             QStringLiteral("SELECT id, type, cid, title FROM chat_groups WHERE id = ?"), {id});
@@ -52,7 +83,7 @@ std::optional<ChatGroup> DatabaseChatDirectory::group(qint64 id) {
         for (const auto &m : members)
             g.members.append({m.value(QStringLiteral("username")).toString(),
                               m.value(QStringLiteral("realname")).toString()});
-        return g;
+        return *m_groups.insert(id, g);
     } catch (const DatabaseError &) {
         return std::nullopt;
     }

@@ -2,10 +2,14 @@
 
 #include "ChatDirectory.h"
 
+#include <QHash>
+
 class Database;
 class SessionStore;
 
-// The chat server's view of the platform's accounts, sessions and groups.
+// The chat server's view of the platform's accounts, sessions and groups. Names and groups
+// are read once and kept while the tables they come from do not change (Database's change
+// counts), so that routing a message costs no query per receiver.
 class DatabaseChatDirectory : public ChatDirectory {
 public:
     DatabaseChatDirectory(Database &db, SessionStore &sessions) : m_db(db), m_sessions(sessions) {}
@@ -15,6 +19,13 @@ public:
     std::optional<ChatGroup> group(qint64 id) override;
 
 private:
+    // Empties the caches whose tables changed since they were filled.
+    void dropStale();
+
     Database &m_db;
     SessionStore &m_sessions;
+    QHash<QString, QString> m_names; // accounts that exist only
+    QHash<qint64, ChatGroup> m_groups;
+    quint64 m_namesAt = 0;
+    quint64 m_groupsAt = 0;
 };
