@@ -9,8 +9,10 @@
 #include "protocol/FrameReader.h"
 
 #include <QDateTime>
+
 #include <QSet>
 #include <QTcpSocket>
+#include <limits>
 
 namespace {
 
@@ -58,6 +60,12 @@ ChatServer::ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *paren
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(0);
     connect(&m_flushTimer, &QTimer::timeout, this, &ChatServer::flush);
+    m_holdTimer.setInterval(kHoldCheckMs);
+    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
+        if (m_offline.writeOverdue(QDateTime::currentMSecsSinceEpoch()))
+            scheduleFlush();
+    });
+    m_holdTimer.start();
 }
 
 ChatServer::~ChatServer() {
@@ -91,6 +99,8 @@ void ChatServer::setAcceptRetryInterval(int msecs) {
 }
 
 void ChatServer::close() {
+    // What receivers have not acknowledged is written as rows, for their next log-in.
+    m_offline.writeOverdue(std::numeric_limits<qint64>::max());
     flush();
     m_listener->close();
     const QList<ChatSession *> sessions = m_sessions;
@@ -160,7 +170,9 @@ void ChatServer::logIn(ChatSession *session, const ChatRequest &request) {
     if (session->account() == request.account)
         return;
     // What was accepted so far is stored and forwarded first, so that the kept list holds
-    // only stored messages and nothing reaches this connection twice.
+    // only stored messages and nothing reaches this connection twice; copies handed to
+    // another connection of the account and not yet acknowledged come in the list too.
+    m_offline.writeHeld(request.account);
     flush();
     detach(session);
     session->setLogin(request.account, *name);
@@ -230,7 +242,7 @@ void ChatServer::scheduleFlush() {
 
 void ChatServer::flush() {
     m_flushTimer.stop();
-    if (m_batch.isEmpty() && m_acks.isEmpty())
+    if (m_batch.isEmpty() && m_acks.isEmpty() && !m_offline.hasWork())
         return;
     QList<Accepted> batch;
     batch.swap(m_batch);
@@ -239,8 +251,16 @@ void ChatServer::flush() {
 
     QList<OfflineStore::Incoming> incoming;
     incoming.reserve(batch.size());
-    for (const Accepted &a : std::as_const(batch))
+    for (const Accepted &a : std::as_const(batch)) {
         incoming.append(a.incoming);
+        // Receivers with a connection are handed the message now; the store holds their
+        // copies until they acknowledge them.
+        OfflineStore::Incoming &in = incoming.last();
+        QStringList offline;
+        for (const QString &r : std::as_const(in.receivers))
+            (m_online.contains(r) ? in.live : offline).append(r);
+        in.receivers = offline;
+    }
     if (!m_offline.store(incoming, acks)) {
         // Not stored, so not forwarded: the senders' connections go, and their clients offer
         // the messages again on the next one.
@@ -258,7 +278,7 @@ void ChatServer::flush() {
     for (qsizetype i = 0; i < batch.size(); ++i) {
         const OfflineStore::Incoming &in = incoming[i];
         if (!in.duplicate)
-            forward(in.message, in.receivers);
+            forward(in.message, in.live + in.receivers);
         ChatSession *sender = batch[i].sender;
         if (sender && !in.senderGuid.isEmpty()) {
             if (!stored.contains(sender))
@@ -332,8 +352,12 @@ void ChatServer::detach(ChatSession *session) {
     const auto it = m_online.find(session->account());
     if (it != m_online.end()) {
         it->removeAll(session);
-        if (it->isEmpty())
+        if (it->isEmpty()) {
             m_online.erase(it);
+            // Gone before acknowledging: what it was handed waits for its next log-in.
+            m_offline.writeHeld(session->account());
+            scheduleFlush();
+        }
     }
     session->setLogin({}, {});
 }

@@ -24,8 +24,8 @@ class QTcpSocket;
 // in the name of the account logged in on the connection. Every message is stored before it
 // is forwarded (commits are batched: what arrives in one turn of the event loop is stored in
 // one transaction), the sender is told once it is stored, and each receiver's copy is kept
-// until that receiver acknowledges it; what is not acknowledged is sent again at its next
-// log-in.
+// until that receiver acknowledges it (OfflineStore); what is not acknowledged is sent again
+// at its next log-in.
 class ChatServer : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +38,8 @@ public:
     static constexpr int kDefaultMaxConnectionsPerAddress = 64;
     // Messages stored in one transaction at most.
     static constexpr int kMaxBatch = 2000;
+    // How often held copies are looked at for being overdue.
+    static constexpr int kHoldCheckMs = 1000;
 
     // The directory must outlive the server; db is the connection the messages are kept on.
     ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *parent = nullptr);
@@ -112,4 +114,5 @@ private:
     QList<Accepted> m_batch;
     QHash<QString, QList<qint64>> m_acks;
     QTimer m_flushTimer;
+    QTimer m_holdTimer;
 };

@@ -3,6 +3,8 @@
 #include "ChatLog.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -52,26 +54,45 @@ QString nonNull(const QString &s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
 
+bool hasColumn(QSqlDatabase db, const QString &table, const QString &column) {
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (q.next())
+        if (q.value(1).toString() == column)
+            return true;
+    return false;
+}
+
+QString jsonList(const QStringList &texts) {
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+}
+
+qint64 nowMs() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 } // namespace
 
-// Prepared once for a whole batch.
+// Prepared once, when the tables are there.
 struct OfflineStore::Statements {
     explicit Statements(const QSqlDatabase &db)
-        : seen(db), message(db), pending(db), sent(db), unpend(db), gone(db) {
+        : seen(db), message(db), pending(db), sent(db), unpend(db), gone(db), clear(db) {
         seen.prepare(QStringLiteral("SELECT msg_id FROM chat_sent WHERE sender = ? AND guid = ?"));
         message.prepare(QStringLiteral(
             "INSERT INTO chat_messages (type, content, sender_code, sender_name, send_time,"
-            " group_id, group_name, group_type) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        pending.prepare(QStringLiteral("INSERT OR IGNORE INTO chat_pending (account, msg_id)"
-                                       " VALUES (?, ?)"));
+            " group_id, group_name, group_type, in_flight) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        pending.prepare(QStringLiteral("INSERT INTO chat_pending (account, msg_id) VALUES (?, ?)"
+                                       " ON CONFLICT DO NOTHING"));
         sent.prepare(QStringLiteral("INSERT INTO chat_sent (sender, guid, msg_id, dateline)"
                                     " VALUES (?, ?, ?, ?)"));
         unpend.prepare(QStringLiteral("DELETE FROM chat_pending WHERE account = ? AND msg_id = ?"));
         // A message that no receiver still waits for is gone for good.
         gone.prepare(QStringLiteral("DELETE FROM chat_messages WHERE id = ? AND NOT EXISTS"
                                     " (SELECT 1 FROM chat_pending WHERE msg_id = ?)"));
+        clear.prepare(QStringLiteral("UPDATE chat_messages SET in_flight = '' WHERE id = ?"));
     }
-    QSqlQuery seen, message, pending, sent, unpend, gone;
+    QSqlQuery seen, message, pending, sent, unpend, gone, clear;
 };
 
 OfflineStore::OfflineStore(QSqlDatabase db) : m_db(std::move(db)) {
@@ -79,6 +100,8 @@ OfflineStore::OfflineStore(QSqlDatabase db) : m_db(std::move(db)) {
     if (!m_ready)
         qCWarning(lcChatServer) << "chat store unavailable";
 }
+
+OfflineStore::~OfflineStore() = default;
 
 bool OfflineStore::createTables() {
     const bool fresh = !hasTable(m_db, QStringLiteral("chat_messages"));
@@ -93,7 +116,8 @@ bool OfflineStore::createTables() {
                                         "send_time INTEGER NOT NULL,"
                                         "group_id INTEGER NOT NULL,"
                                         "group_name TEXT NOT NULL,"
-                                        "group_type TEXT NOT NULL)")) &&
+                                        "group_type TEXT NOT NULL,"
+                                        "in_flight TEXT NOT NULL DEFAULT '')")) &&
               exec(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS chat_pending ("
                                         "account TEXT NOT NULL,"
                                         "msg_id INTEGER NOT NULL,"
@@ -106,6 +130,9 @@ bool OfflineStore::createTables() {
                                         "msg_id INTEGER NOT NULL,"
                                         "dateline INTEGER NOT NULL,"
                                         "PRIMARY KEY (sender, guid)) WITHOUT ROWID"));
+    if (ok && !hasColumn(m_db, QStringLiteral("chat_messages"), QStringLiteral("in_flight")))
+        ok = exec(m_db, QStringLiteral("ALTER TABLE chat_messages ADD COLUMN in_flight TEXT NOT"
+                                       " NULL DEFAULT ''"));
     if (ok && fresh) {
         // Clients remember the MsgIds they have filed; a new data folder must not hand out
         // ids that an old one did.
@@ -115,15 +142,17 @@ bool OfflineStore::createTables() {
         seed.addBindValue(qint64(QRandomGenerator::system()->bounded(quint64(1) << 40)));
         ok = exec(seed, "seeding message ids");
     }
+    if (ok)
+        m_statements = std::make_unique<Statements>(m_db);
     if (ok && hasTable(m_db, QStringLiteral("chat_offline"))) {
         // Messages kept by an earlier version: one pending copy each.
-        Statements st(m_db);
+        Statements &st = *m_statements;
         QSqlQuery old(m_db);
         ok = old.exec(QStringLiteral("SELECT account, type, content, sender_code, sender_name,"
                                      " send_time, group_id, group_name, group_type"
                                      " FROM chat_offline ORDER BY id"));
         while (ok && old.next()) {
-            Incoming in{messageAt(old, 1), {old.value(0).toString()}, {}, false};
+            Incoming in{messageAt(old, 1), {old.value(0).toString()}, {}, false, {}};
             ok = storeOne(st, in);
         }
         ok = ok && exec(m_db, QStringLiteral("DROP TABLE chat_offline"));
@@ -134,8 +163,10 @@ bool OfflineStore::createTables() {
         prune.addBindValue(QDateTime::currentSecsSinceEpoch() - kSenderGuidDays * 24 * 3600);
         ok = exec(prune, "forgetting old guids");
     }
+    ok = ok && recoverHeld();
     if (!ok) {
         m_db.rollback();
+        m_statements.reset();
         return false;
     }
     return m_db.commit();
@@ -158,7 +189,7 @@ bool OfflineStore::storeOne(Statements &st, Incoming &in) {
     }
     in.duplicate = false;
     in.message.id = 0;
-    if (!in.receivers.isEmpty()) {
+    if (!in.receivers.isEmpty() || !in.live.isEmpty()) {
         const ChatMessage &m = in.message;
         QSqlQuery &q = st.message;
         q.bindValue(0, m.type);
@@ -169,6 +200,7 @@ bool OfflineStore::storeOne(Statements &st, Incoming &in) {
         q.bindValue(5, m.group);
         q.bindValue(6, nonNull(m.groupName));
         q.bindValue(7, nonNull(m.groupType));
+        q.bindValue(8, in.live.isEmpty() ? QStringLiteral("") : jsonList(in.live));
         if (!exec(q, "storing a message"))
             return false;
         in.message.id = q.lastInsertId().toLongLong();
@@ -207,30 +239,133 @@ bool OfflineStore::removeAcknowledged(Statements &st, const QString &account,
     return true;
 }
 
+bool OfflineStore::writeRows(Statements &st) {
+    for (const auto &[account, id] : std::as_const(m_toWrite)) {
+        st.pending.bindValue(0, account);
+        st.pending.bindValue(1, id);
+        if (!exec(st.pending, "keeping a held copy"))
+            return false;
+    }
+    for (auto it = m_settled.cbegin(); it != m_settled.cend(); ++it) {
+        QSqlQuery &q = it.value() ? st.gone : st.clear;
+        q.bindValue(0, it.key());
+        if (it.value())
+            q.bindValue(1, it.key());
+        if (!exec(q, "settling a message"))
+            return false;
+    }
+    return true;
+}
+
+void OfflineStore::release(qint64 id, bool written) {
+    const auto it = m_heldMessages.find(id);
+    if (it == m_heldMessages.end())
+        return;
+    it->rows = it->rows || written;
+    if (--it->copies > 0)
+        return;
+    m_settled.insert(id, !it->rows);
+    m_heldMessages.erase(it);
+}
+
+void OfflineStore::writeHeld(const QString &account) {
+    const QHash<qint64, qint64> held = m_held.take(account);
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        m_toWrite.append({account, it.key()});
+        release(it.key(), true);
+    }
+}
+
+bool OfflineStore::writeOverdue(qint64 now) {
+    bool any = false;
+    for (auto account = m_held.begin(); account != m_held.end();) {
+        for (auto it = account->begin(); it != account->end();) {
+            if (now - it.value() < kHoldMs) {
+                ++it;
+                continue;
+            }
+            m_toWrite.append({account.key(), it.key()});
+            release(it.key(), true);
+            it = account->erase(it);
+            any = true;
+        }
+        account = account->isEmpty() ? m_held.erase(account) : std::next(account);
+    }
+    return any;
+}
+
+bool OfflineStore::recoverHeld() {
+    // Lists left by a server that stopped before its receivers acknowledged.
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT id, in_flight FROM chat_messages WHERE in_flight <> ''")))
+        return false;
+    int copies = 0;
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        for (const QJsonValue &account :
+             QJsonDocument::fromJson(q.value(1).toString().toUtf8()).array()) {
+            m_statements->pending.bindValue(0, account.toString());
+            m_statements->pending.bindValue(1, id);
+            if (!exec(m_statements->pending, "keeping a copy held before a stop"))
+                return false;
+            ++copies;
+        }
+    }
+    if (copies > 0)
+        qCInfo(lcChatServer) << "kept" << copies << "copies handed over before the last stop";
+    return exec(m_db, QStringLiteral("UPDATE chat_messages SET in_flight = '' WHERE"
+                                     " in_flight <> ''"));
+}
+
 bool OfflineStore::store(QList<Incoming> &messages,
                          const QHash<QString, QList<qint64>> &acknowledged) {
-    if (!m_ready || !m_db.transaction())
+    if (!m_ready)
         return false;
-    bool ok = true;
-    {
-        Statements st(m_db);
-        for (Incoming &in : messages) {
-            if (!(ok = storeOne(st, in)))
-                break;
+    // Held copies are taken away in memory; the rest are rows.
+    QHash<QString, QList<qint64>> rowAcks;
+    for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it) {
+        const auto held = m_held.find(it.key());
+        for (qint64 id : it.value()) {
+            if (held != m_held.end() && held->remove(id))
+                release(id, false);
+            else
+                rowAcks[it.key()].append(id);
         }
-        for (auto it = acknowledged.begin(); ok && it != acknowledged.end(); ++it)
-            ok = removeAcknowledged(st, it.key(), it.value());
+        if (held != m_held.end() && held->isEmpty())
+            m_held.erase(held);
     }
-    if (ok && m_db.commit())
-        return true;
-    m_db.rollback();
-    for (Incoming &in : messages)
-        in.message.id = 0;
-    return false;
+    if (!m_db.transaction())
+        return false;
+    Statements &st = *m_statements;
+    bool ok = true;
+    for (Incoming &in : messages) {
+        if (!(ok = storeOne(st, in)))
+            break;
+    }
+    ok = ok && writeRows(st);
+    for (auto it = rowAcks.cbegin(); ok && it != rowAcks.cend(); ++it)
+        ok = removeAcknowledged(st, it.key(), it.value());
+    if (!ok || !m_db.commit()) {
+        m_db.rollback();
+        for (Incoming &in : messages)
+            in.message.id = 0;
+        return false;
+    }
+    m_toWrite.clear();
+    m_settled.clear();
+    const qint64 now = nowMs();
+    for (const Incoming &in : std::as_const(messages)) {
+        if (in.duplicate || in.live.isEmpty() || in.message.id <= 0)
+            continue;
+        m_heldMessages.insert(in.message.id, Held{int(in.live.size()), !in.receivers.isEmpty()});
+        for (const QString &account : in.live)
+            m_held[account].insert(in.message.id, now);
+    }
+    return true;
 }
 
 qint64 OfflineStore::keep(const QString &account, const ChatMessage &message) {
-    QList<Incoming> one{Incoming{message, {account}, {}, false}};
+    QList<Incoming> one{Incoming{message, {account}, {}, false, {}}};
     return store(one) ? one.first().message.id : 0;
 }
 
@@ -253,10 +388,13 @@ QList<ChatMessage> OfflineStore::pending(const QString &account) const {
 }
 
 int OfflineStore::count(const QString &account) const {
+    int n = int(m_held.value(account).size());
+    for (const auto &copy : m_toWrite)
+        n += copy.first == account ? 1 : 0;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM chat_pending WHERE account = ?"));
     q.addBindValue(account);
-    if (!q.exec() || !q.next())
-        return 0;
-    return q.value(0).toInt();
+    if (q.exec() && q.next())
+        n += q.value(0).toInt();
+    return n;
 }

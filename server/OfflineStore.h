@@ -8,41 +8,83 @@
 #include <QString>
 #include <QStringList>
 
-// Every message the chat server accepts, kept in SQLite with one pending copy per receiver
-// until that receiver acknowledges it, online or not. The sender's guid is remembered, so a
-// message sent again after a lost acknowledgement is stored once.
+#include <memory>
+
+// Every message the chat server accepts, kept in SQLite until each receiver acknowledges its
+// copy, online or not. The sender's guid is remembered, so a message sent again after a lost
+// acknowledgement is stored once.
+//
+// A receiver's copy is kept one of two ways. Receivers with no connection get a row each
+// (chat_pending). Receivers the message is handed to at once are listed in the message's own
+// row, and their copies are held in memory until they acknowledge them, which is usually a
+// moment later: no row is written and deleted per copy. A held copy becomes a row when its
+// receiver goes offline, logs in again, or has not acknowledged it for kHoldMs; after a crash,
+// the lists in the message rows become rows when the store opens again (a receiver that had
+// already filed such a copy drops it by its MsgId).
 class OfflineStore {
 public:
     // A sender's guid is remembered this long.
     static constexpr qint64 kSenderGuidDays = 30;
+    // A held copy not acknowledged for this long is written as a row.
+    static constexpr qint64 kHoldMs = 10 * 1000;
 
     // A message accepted from a sender.
     struct Incoming {
-        ChatMessage message; // its id is set by store()
-        QStringList receivers;
+        ChatMessage message;    // its id is set by store()
+        QStringList receivers;  // kept as rows
         QString senderGuid;     // empty when the sender gave none
         bool duplicate = false; // set by store(): stored before, message.id is that copy's
+        QStringList live;       // handed over at once: held in memory
     };
 
     // Creates the tables on the given connection when they are missing.
     explicit OfflineStore(QSqlDatabase db);
+    ~OfflineStore();
+    OfflineStore(const OfflineStore &) = delete;
+    OfflineStore &operator=(const OfflineStore &) = delete;
 
     bool isReady() const { return m_ready; }
-    // Stores the messages and removes the acknowledged copies (account -> MsgIds) in one
-    // transaction; on failure nothing of it is stored.
+    // Stores the messages, takes the acknowledged copies (account -> MsgIds) away and writes
+    // the held copies that became rows, in one transaction; on failure nothing of the messages
+    // is stored (copies to be written stay for the next call).
     bool store(QList<Incoming> &messages, const QHash<QString, QList<qint64>> &acknowledged = {});
+    // Something for store() to write even without messages.
+    bool hasWork() const { return !m_toWrite.isEmpty() || !m_settled.isEmpty(); }
     // One message for one receiver; its MsgId, 0 on failure.
     qint64 keep(const QString &account, const ChatMessage &message);
-    // The account's messages not yet acknowledged, oldest first.
+
+    // The account's held copies become rows with the next store(): it went offline, or logs in
+    // and is to get them in its kept list.
+    void writeHeld(const QString &account);
+    // Held copies older than kHoldMs (by nowMs, milliseconds since 1970) become rows; whether
+    // there were any.
+    bool writeOverdue(qint64 nowMs);
+
+    // The account's messages kept as rows, oldest first.
     QList<ChatMessage> pending(const QString &account) const;
+    // Copies not yet acknowledged by the account: rows, held and to be written.
     int count(const QString &account) const;
 
 private:
     struct Statements;
+    struct Held {
+        int copies = 0;    // held copies not yet acknowledged or written
+        bool rows = false; // some receivers have rows
+    };
     bool createTables();
     bool storeOne(Statements &st, Incoming &in);
+    bool writeRows(Statements &st);
     bool removeAcknowledged(Statements &st, const QString &account, const QList<qint64> &ids);
+    // A held copy is gone (acknowledged or written): when none is left, the message's list is
+    // cleared, or the message deleted when no row waits for it either.
+    void release(qint64 id, bool written);
+    bool recoverHeld();
 
     QSqlDatabase m_db;
+    std::unique_ptr<Statements> m_statements;
     bool m_ready = false;
+    QHash<QString, QHash<qint64, qint64>> m_held; // account -> MsgId -> held since (ms)
+    QHash<qint64, Held> m_heldMessages;
+    QList<QPair<QString, qint64>> m_toWrite; // copies to write as rows
+    QHash<qint64, bool> m_settled;           // MsgId -> delete it (else clear its list)
 };
