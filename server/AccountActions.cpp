@@ -17,12 +17,13 @@ namespace {
 constexpr qint64 kSmsCodeSeconds = 10 * 60;
 constexpr int kSmsCodeTries = 5;
 
-// A pupil with its cards, one row per card (card_no NULL for a pupil without one); the
-// order must keep a pupil's rows together.
+// A pupil with its cards, one row per card (card_id 0 for a pupil without one: a NULL text
+// would read as ""); the order must keep a pupil's rows together.
 const QString kPupilSelect = QStringLiteral(
     "SELECT p.id, p.sid, p.cid, c.title AS class, s.title AS school, p.realname, p.nid, p.sex,"
     " p.birth, p.regyear, p.parent1, p.mobile1, p.parent2, p.mobile2, p.parent3, p.mobile3,"
-    " k.card_no FROM pupils p JOIN classes c ON c.id = p.cid JOIN schools s ON s.id = p.sid"
+    " k.id AS card_id, k.card_no FROM pupils p JOIN classes c ON c.id = p.cid JOIN schools s ON "
+    "s.id = p.sid"
     " LEFT JOIN cards k ON k.pupil_id = p.id ");
 
 using Access = ApiDispatcher::Access;
@@ -38,6 +39,7 @@ bool isMd5Hex(const QString &text) {
 
 QJsonArray pupilsJson(const QVector<QJsonObject> &rows) {
     const QString id = QStringLiteral("id");
+    const QString cardId = QStringLiteral("card_id");
     const QString cardNo = QStringLiteral("card_no");
     QJsonArray out;
     for (qsizetype i = 0; i < rows.size();) {
@@ -45,9 +47,10 @@ QJsonArray pupilsJson(const QVector<QJsonObject> &rows) {
         const QJsonValue pupilId = pupil.value(id);
         QJsonArray cards;
         for (; i < rows.size() && rows[i].value(id) == pupilId; ++i) {
-            if (const QJsonValue card = rows[i].value(cardNo); card.isString())
-                cards.append(card);
+            if (rows[i].value(cardId).toInteger() > 0)
+                cards.append(rows[i].value(cardNo));
         }
+        pupil.remove(cardId);
         pupil.remove(cardNo);
         pupil.insert(QStringLiteral("card"), cards);
         out.append(pupil);

@@ -9,7 +9,7 @@ ChatSession::ChatSession(QTcpSocket *socket, qsizetype maxLineBytes, int loginTi
     : QObject(parent), m_socket(socket), m_reader(maxLineBytes),
       m_peer(socket->peerAddress().toString() + QLatin1Char(':') +
              QString::number(socket->peerPort())),
-      m_peerAddress(socket->peerAddress()) {
+      m_peerAddress(socket->peerAddress()), m_idleTimeoutMs(idleTimeoutMs) {
     m_socket->setParent(this);
     connect(m_socket, &QTcpSocket::readyRead, this, &ChatSession::readPending);
     connect(m_socket, &QTcpSocket::disconnected, this, [this] {
@@ -21,9 +21,16 @@ ChatSession::ChatSession(QTcpSocket *socket, qsizetype maxLineBytes, int loginTi
     m_loginTimer.setSingleShot(true);
     m_idleTimer.setSingleShot(true);
     connect(&m_loginTimer, &QTimer::timeout, this, &ChatSession::timedOut);
-    connect(&m_idleTimer, &QTimer::timeout, this, &ChatSession::timedOut);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        const qint64 left = m_idleTimeoutMs - m_sinceRead.elapsed();
+        if (left > 0)
+            m_idleTimer.start(int(left));
+        else
+            timedOut();
+    });
     m_loginTimer.start(loginTimeoutMs);
     m_idleTimer.start(idleTimeoutMs);
+    m_sinceRead.start();
 }
 
 ChatSession::~ChatSession() = default;
@@ -71,7 +78,7 @@ void ChatSession::timedOut() {
 void ChatSession::readPending() {
     if (m_closed)
         return;
-    m_idleTimer.start();
+    m_sinceRead.start();
     const QList<protocol::CommandLineReader::Event> events = m_reader.feed(m_socket->readAll());
     for (const auto &ev : events) {
         if (m_closed)

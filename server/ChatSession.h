@@ -2,6 +2,7 @@
 
 #include "protocol/CommandLineReader.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -56,6 +57,10 @@ private:
     QHostAddress m_peerAddress;
     QTimer m_loginTimer;
     QTimer m_idleTimer;
+    // Since the last bytes read: the idle timer is not restarted on every read (restarting a
+    // timer costs a search through all of them), it looks at this when it fires.
+    QElapsedTimer m_sinceRead;
+    int m_idleTimeoutMs;
     int m_complaints = 0;
     bool m_closed = false;
 };

@@ -127,8 +127,8 @@ constexpr int kMaxStatements = 512;
 // The table a writing statement changes, in lower case; empty for anything else.
 QString writtenTable(const QString &sql) {
     static const QRegularExpression write(
-        QStringLiteral(
-            "^\\s*(?:INSERT(?:\\s+OR\\s+\\w+)?\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+(\\w+)"),
+        QStringLiteral("^\\s*(?:(?:INSERT(?:\\s+OR\\s+\\w+)?|REPLACE)\\s+INTO|UPDATE|DELETE\\s+"
+                       "FROM)\\s+(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = write.match(sql);
     return m.hasMatch() ? m.captured(1).toLower() : QString();

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 // A JSON value that reads like the client reads answers: answer["data"]["id"].
@@ -792,15 +793,27 @@ void tst_HttpApi::pupilRegistration() {
     QCOMPARE(call("addSduteCon", form)["msg"].toString(), QStringLiteral("添加学生成功"));
     QCOMPARE(call("addSduteCon", form)["msg"].toString(), QStringLiteral("学号N7已存在"));
     QJsonObject pupil;
+    QSet<int> listed;
+    int cards = 0;
     for (const J p : call("getSduteList", "sid=1&cid=2")["data"].toArray()) {
+        // Each pupil once, with all its cards.
+        QVERIFY(!listed.contains(p["id"].toInt()));
+        listed.insert(p["id"].toInt());
+        cards += int(p["card"].toArray().size());
         if (p["nid"].toString() == "N7")
             pupil = p;
     }
+    QCOMPARE(cards, m_fixture->server()
+                        .database()
+                        ->scalar(QStringLiteral("SELECT COUNT(*) FROM cards k JOIN pupils p ON"
+                                                " p.id = k.pupil_id WHERE p.cid = 2"))
+                        .toInt());
     QCOMPARE(pupil["realname"].toString(), QStringLiteral("林小雨"));
     QCOMPARE(pupil["birth"].toString(), QStringLiteral("2010-10-10"));
     QCOMPARE(pupil["sex"].toInt(), 2);
     QCOMPARE(pupil["mobile2"].toString(), QString(""));
-    QVERIFY(pupil["card"].isArray());
+    QCOMPARE(pupil["card"].toArray(), QJsonArray());
+    QVERIFY(!pupil.contains("card_no"));
 }
 
 void tst_HttpApi::postedNoticeIsListedPushedAndShown() {

@@ -1,0 +1,160 @@
+#include "server/OfflineStore.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <limits>
+
+// Copies handed to a connected receiver are held in memory and cost no row until it
+// acknowledges them; whatever way the receiver fails to, the copy must end up in its kept
+// list, and an acknowledged message must leave nothing behind.
+class tst_OfflineStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void heldCopyEndsKeptOrGone_data();
+    void heldCopyEndsKeptOrGone();
+    void rowsAndHeldCopiesOfOneMessage();
+
+private:
+    QSqlDatabase open();
+    int rows(const char *table);
+    qint64 handOver(OfflineStore &store, const QStringList &live, const QStringList &offline,
+                    const QString &guid = {});
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    int m_opened = 0;
+};
+
+namespace {
+const QString kReceiver = QStringLiteral("receiver");
+const QString kOther = QStringLiteral("other");
+} // namespace
+
+void tst_OfflineStore::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void tst_OfflineStore::cleanup() {
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase::database(name).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    m_dir.reset();
+}
+
+QSqlDatabase tst_OfflineStore::open() {
+    auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                        QStringLiteral("store-%1").arg(++m_opened));
+    db.setDatabaseName(m_dir->filePath(QStringLiteral("chat.sqlite")));
+    db.open();
+    return db;
+}
+
+int tst_OfflineStore::rows(const char *table) {
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("store-%1").arg(m_opened)));
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table));
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+qint64 tst_OfflineStore::handOver(OfflineStore &store, const QStringList &live,
+                                  const QStringList &offline, const QString &guid) {
+    ChatMessage m;
+    m.content = QStringLiteral("明天九点集合");
+    m.senderCode = QStringLiteral("sender");
+    m.senderName = QStringLiteral("发送人");
+    OfflineStore::Incoming in{m, offline, guid, false, live};
+    QList<OfflineStore::Incoming> batch{in};
+    if (!store.store(batch))
+        return 0;
+    return batch.first().message.id;
+}
+
+void tst_OfflineStore::heldCopyEndsKeptOrGone_data() {
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("acknowledged") << "ack" << 0;
+    QTest::newRow("receiver went offline") << "offline" << 1;
+    QTest::newRow("not acknowledged in time") << "overdue" << 1;
+    QTest::newRow("acknowledged in time") << "early" << 1;
+    QTest::newRow("server stopped without a word") << "crash" << 1;
+}
+
+void tst_OfflineStore::heldCopyEndsKeptOrGone() {
+    QFETCH(QString, end);
+    QFETCH(int, kept);
+    auto store = std::make_unique<OfflineStore>(open());
+    QVERIFY(store->isReady());
+    const qint64 id = handOver(*store, {kReceiver}, {});
+    QVERIFY(id > 0);
+    // Held: nothing written per copy, yet counted.
+    QCOMPARE(rows("chat_pending"), 0);
+    QCOMPARE(store->count(kReceiver), 1);
+
+    QList<OfflineStore::Incoming> none;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (end == "ack") {
+        QVERIFY(store->store(none, {{kReceiver, {id}}}));
+    } else if (end == "offline") {
+        store->writeHeld(kReceiver);
+        QVERIFY(store->hasWork());
+        QVERIFY(store->store(none));
+    } else if (end == "overdue") {
+        QVERIFY(!store->writeOverdue(now));
+        QVERIFY(store->writeOverdue(now + OfflineStore::kHoldMs + 1000));
+        QVERIFY(store->store(none));
+    } else if (end == "early") {
+        // Not yet overdue: still held, and kept when the server stops.
+        QVERIFY(!store->writeOverdue(now + OfflineStore::kHoldMs / 2));
+        QVERIFY(store->writeOverdue(std::numeric_limits<qint64>::max()));
+        QVERIFY(store->store(none));
+    } else if (end == "crash") {
+        // The message's row lists the receiver; a store opened again on the file keeps it.
+        store.reset();
+        store = std::make_unique<OfflineStore>(open());
+        QVERIFY(store->isReady());
+    }
+    QCOMPARE(store->count(kReceiver), kept);
+    const QList<ChatMessage> pending = store->pending(kReceiver);
+    QCOMPARE(pending.size(), kept);
+    if (kept) {
+        QCOMPARE(pending.first().id, id);
+        QCOMPARE(pending.first().content, QStringLiteral("明天九点集合"));
+    }
+    QCOMPARE(rows("chat_messages"), kept);
+
+    // Whatever was kept goes once the receiver acknowledges it from its list.
+    QVERIFY(store->store(none, {{kReceiver, {id}}}));
+    QCOMPARE(store->count(kReceiver), 0);
+    QCOMPARE(rows("chat_pending"), 0);
+    QCOMPARE(rows("chat_messages"), 0);
+}
+
+void tst_OfflineStore::rowsAndHeldCopiesOfOneMessage() {
+    auto store = std::make_unique<OfflineStore>(open());
+    const qint64 id = handOver(*store, {kReceiver}, {kOther}, QStringLiteral("g-1"));
+    QVERIFY(id > 0);
+    QCOMPARE(rows("chat_pending"), 1);
+    QList<OfflineStore::Incoming> none;
+    // The live receiver's acknowledgement leaves the offline one's copy...
+    QVERIFY(store->store(none, {{kReceiver, {id}}}));
+    QCOMPARE(store->count(kReceiver), 0);
+    QCOMPARE(store->pending(kOther).size(), 1);
+    // ...which outlives a stop, and does not bring the acknowledged copy back.
+    store.reset();
+    store = std::make_unique<OfflineStore>(open());
+    QCOMPARE(store->count(kReceiver), 0);
+    QCOMPARE(store->pending(kOther).size(), 1);
+    // A resend of the same guid is the same message, not a second one.
+    QCOMPARE(handOver(*store, {kReceiver}, {}, QStringLiteral("g-1")), id);
+    QVERIFY(store->store(none, {{kOther, {id}}}));
+    QCOMPARE(rows("chat_messages"), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_OfflineStore)
+#include "tst_offlinestore.moc"
