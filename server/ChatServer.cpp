@@ -58,7 +58,8 @@ ChatServer::ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *paren
       m_listener(new TcpAcceptor(QStringLiteral("chat server"), lcChatServer, this)) {
     connect(m_listener, &TcpAcceptor::accepted, this, &ChatServer::accept);
     m_flushTimer.setSingleShot(true);
-    m_flushTimer.setInterval(0);
+    m_flushTimer.setInterval(kFlushMs);
+    m_flushTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_flushTimer, &QTimer::timeout, this, &ChatServer::flush);
     m_holdTimer.setInterval(kHoldCheckMs);
     connect(&m_holdTimer, &QTimer::timeout, this, [this] {

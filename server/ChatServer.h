@@ -22,8 +22,8 @@ class QTcpSocket;
 
 // The chat server: command lines in, length-prefixed AMF3 frames out. Messages are sent
 // in the name of the account logged in on the connection. Every message is stored before it
-// is forwarded (commits are batched: what arrives in one turn of the event loop is stored in
-// one transaction), the sender is told once it is stored, and each receiver's copy is kept
+// is forwarded (commits are batched: what arrives within kFlushMs is stored in one
+// transaction), the sender is told once it is stored, and each receiver's copy is kept
 // until that receiver acknowledges it (OfflineStore); what is not acknowledged is sent again
 // at its next log-in.
 class ChatServer : public QObject {
@@ -38,6 +38,9 @@ public:
     static constexpr int kDefaultMaxConnectionsPerAddress = 64;
     // Messages stored in one transaction at most.
     static constexpr int kMaxBatch = 2000;
+    // How long what arrives is gathered for one transaction. With a turn of the event loop
+    // only, most commits would carry a message or two once a thousand clients send.
+    static constexpr int kFlushMs = 1;
     // How often held copies are looked at for being overdue.
     static constexpr int kHoldCheckMs = 1000;
 

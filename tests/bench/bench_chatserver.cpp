@@ -127,14 +127,20 @@ void measure(benchmark::State &state, NodeFixture &f, const ChatLoad::Workload &
     state.counters["load_cpu"] = generatorCpu / wall;
 }
 
+// Every client sending one-to-one texts to the next one.
+ChatLoad::Workload toTheNextClient() {
+    ChatLoad::Workload w;
+    w.senders = everyClient();
+    w.route = [](int i) { return ChatLoad::Route{LoadAccounts::name((i + 1) % kClients), 0, 1}; };
+    return w;
+}
+
 // Every client sends 20 one-to-one texts to the next one, at most 8 not yet stored.
 void BM_ServerChatOneToOne(benchmark::State &state) {
     NodeFixture *f = node(state);
     if (!f)
         return;
-    ChatLoad::Workload w;
-    w.senders = everyClient();
-    w.route = [](int i) { return ChatLoad::Route{LoadAccounts::name((i + 1) % kClients), 0, 1}; };
+    ChatLoad::Workload w = toTheNextClient();
     w.messagesPerSender = int(state.range(0));
     measure(state, *f, w);
 }
@@ -162,9 +168,7 @@ void BM_ServerChatLatencyAtRate(benchmark::State &state) {
     NodeFixture *f = node(state);
     if (!f)
         return;
-    ChatLoad::Workload w;
-    w.senders = everyClient();
-    w.route = [](int i) { return ChatLoad::Route{LoadAccounts::name((i + 1) % kClients), 0, 1}; };
+    ChatLoad::Workload w = toTheNextClient();
     w.messagesPerSecond = double(state.range(0));
     w.seconds = 3;
     measure(state, *f, w);

@@ -1,4 +1,5 @@
 #include "ChatLoad.h"
+#include "LoadClock.h"
 
 #include "protocol/Amf3.h"
 #include "protocol/ChatCodes.h"
@@ -26,18 +27,8 @@ namespace chat = protocol::chat;
 
 namespace {
 
-qint64 nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+using LoadClock::cpuSeconds;
+using LoadClock::nowNs;
 
 const QString kText = QStringLiteral(" 明天上午九点在操场集合，请带水壶");
 

@@ -1,4 +1,5 @@
 #include "HttpLoad.h"
+#include "LoadClock.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -14,22 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
-qint64 nowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
+using LoadClock::cpuSeconds;
+using LoadClock::nowNs;
 
 struct HttpLoad::Connection {
     int fd = -1;
