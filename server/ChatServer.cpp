@@ -259,7 +259,7 @@ void ChatServer::flush() {
         OfflineStore::Incoming &in = incoming.last();
         QStringList offline;
         for (const QString &r : std::as_const(in.receivers))
-            (m_online.contains(r) ? in.live : offline).append(r);
+            (m_online.contains(r) && m_offline.holdsCopies() ? in.live : offline).append(r);
         in.receivers = offline;
     }
     if (!m_offline.store(incoming, acks)) {
@@ -293,11 +293,28 @@ void ChatServer::flush() {
             sender->write(actionFrame(chat::ActionStored, stored.value(sender)));
 }
 
-void ChatServer::forward(const ChatMessage &message, const QStringList &targets) {
-    const QByteArray frame = protocol::encodeFrame(QVariantMap{
+QByteArray ChatServer::messageFrame(const ChatMessage &message) {
+    return protocol::encodeFrame(QVariantMap{
         {QStringLiteral("CommandName"), QString(chat::CommandNameMessage)},
         {QStringLiteral("Body"), message.toRecord()},
     });
+}
+
+bool ChatServer::hand(ChatSession *receiver, const QByteArray &frame) {
+    // A peer that never reads would make the server hold every frame for it; its copies stay
+    // kept for its next log-in.
+    if (receiver->pendingBytes() + frame.size() > m_maxPendingBytes) {
+        qCWarning(lcChatServer) << "connection of" << receiver->account() << "from"
+                                << receiver->peer() << "does not read - dropping it";
+        receiver->disconnectFromPeer();
+        return false;
+    }
+    receiver->write(frame);
+    return true;
+}
+
+void ChatServer::forward(const ChatMessage &message, const QStringList &targets) {
+    const QByteArray frame = messageFrame(message);
     int delivered = 0;
     int kept = 0;
     for (const QString &account : targets) {
@@ -305,15 +322,8 @@ void ChatServer::forward(const ChatMessage &message, const QStringList &targets)
         const QList<ChatSession *> receivers = m_online.value(account);
         bool reached = false;
         for (ChatSession *receiver : receivers) {
-            // A peer that never reads would make the server hold every frame for it; its
-            // copies stay kept for its next log-in.
-            if (receiver->pendingBytes() + frame.size() > m_maxPendingBytes) {
-                qCWarning(lcChatServer) << "connection of" << account << "from" << receiver->peer()
-                                        << "does not read - dropping it";
-                receiver->disconnectFromPeer();
+            if (!hand(receiver, frame))
                 continue;
-            }
-            receiver->write(frame);
             ++delivered;
             reached = true;
         }
@@ -334,7 +344,9 @@ void ChatServer::deliverKept(ChatSession *session) {
         body.clear();
         estimate = 0;
     };
+    QSet<qint64> &listed = m_listed[session];
     for (const ChatMessage &m : kept) {
+        listed.insert(m.id);
         const qsizetype size = 3 * (m.content.size() + m.senderName.size() + m.groupName.size() +
                                     m.senderCode.size()) +
                                160;
@@ -347,7 +359,25 @@ void ChatServer::deliverKept(ChatSession *session) {
     qCInfo(lcChatServer) << "sent" << kept.size() << "kept messages to" << session->account();
 }
 
+void ChatServer::deliverAnnounced(const QList<QPair<QString, qint64>> &copies) {
+    QList<QPair<QString, qint64>> here;
+    for (const auto &copy : copies)
+        if (m_online.contains(copy.first))
+            here.append(copy);
+    if (here.isEmpty())
+        return;
+    // Copies acknowledged meanwhile are not among them.
+    for (const auto &[account, message] : m_offline.pendingCopies(here)) {
+        const QByteArray frame = messageFrame(message);
+        const QList<ChatSession *> sessions = m_online.value(account);
+        for (ChatSession *session : sessions)
+            if (!m_listed.value(session).contains(message.id))
+                hand(session, frame);
+    }
+}
+
 void ChatServer::detach(ChatSession *session) {
+    m_listed.remove(session);
     if (!session->isLoggedIn())
         return;
     const auto it = m_online.find(session->account());

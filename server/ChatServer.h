@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTimer>
@@ -73,6 +74,10 @@ public:
     // Stores the accepted messages and acknowledgements now, then forwards and answers.
     void flush();
 
+    // Copies (account, MsgId) another node stored: handed to the receivers connected here
+    // that still wait for them.
+    void deliverAnnounced(const QList<QPair<QString, qint64>> &copies);
+
 signals:
     void loggedIn(const QString &account);
     // A message was stored, handed to connected receivers' connections and kept for the
@@ -95,6 +100,9 @@ private:
     void acceptMessage(ChatSession *session, const protocol::ChatRequest &request);
     void acceptAcknowledgement(ChatSession *session, const protocol::ChatRequest &request);
     void scheduleFlush();
+    static QByteArray messageFrame(const ChatMessage &message);
+    // Writes the frame unless the receiver has too much unread already (then it is dropped).
+    bool hand(ChatSession *receiver, const QByteArray &frame);
     void forward(const ChatMessage &message, const QStringList &targets);
     void deliverKept(ChatSession *session);
     void detach(ChatSession *session);
@@ -116,6 +124,9 @@ private:
     QHash<QHostAddress, bool> m_refusedLogged;
     QList<Accepted> m_batch;
     QHash<QString, QList<qint64>> m_acks;
+    // MsgIds in the kept list each connection got at its log-in: an announcement that crossed
+    // the log-in is not sent again.
+    QHash<ChatSession *, QSet<qint64>> m_listed;
     QTimer m_flushTimer;
     QTimer m_holdTimer;
 };

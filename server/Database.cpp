@@ -1,8 +1,11 @@
 #include "Database.h"
 
 #include "ConstantTime.h"
+#include "DatabaseAddress.h"
 #include "DatabaseError.h"
+#include "Schema.h"
 #include "ServerLog.h"
+#include "SqlDialect.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -19,105 +22,6 @@
 #include <numeric>
 
 namespace {
-
-const char *const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS schools (id INTEGER PRIMARY KEY, title TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS classes (id INTEGER PRIMARY KEY, sid INTEGER NOT NULL"
-    " REFERENCES schools(id), title TEXT NOT NULL)",
-    // rid 1 is a teacher, 2 a parent; a parent's sid and cid are those of the first child.
-    "CREATE TABLE IF NOT EXISTS members (id INTEGER PRIMARY KEY, username TEXT NOT NULL UNIQUE,"
-    " password TEXT NOT NULL, realname TEXT NOT NULL, mobile TEXT NOT NULL, rid INTEGER NOT NULL,"
-    " sid INTEGER NOT NULL, cid INTEGER NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS members_mobile ON members(mobile)",
-    "CREATE TABLE IF NOT EXISTS pupils (id INTEGER PRIMARY KEY, sid INTEGER NOT NULL,"
-    " cid INTEGER NOT NULL REFERENCES classes(id), nid TEXT NOT NULL, realname TEXT NOT NULL,"
-    " sex INTEGER NOT NULL, birth TEXT NOT NULL, regyear INTEGER NOT NULL,"
-    " parent1 TEXT NOT NULL, mobile1 TEXT NOT NULL, parent2 TEXT NOT NULL, mobile2 TEXT NOT NULL,"
-    " parent3 TEXT NOT NULL, mobile3 TEXT NOT NULL, userline TEXT NOT NULL,"
-    " dateline INTEGER NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS pupils_cid ON pupils(cid)",
-    "CREATE TABLE IF NOT EXISTS cards (id INTEGER PRIMARY KEY, pupil_id INTEGER NOT NULL"
-    " REFERENCES pupils(id), card_no TEXT NOT NULL UNIQUE)",
-    "CREATE INDEX IF NOT EXISTS cards_pupil ON cards(pupil_id)",
-    "CREATE TABLE IF NOT EXISTS clockins (id INTEGER PRIMARY KEY, pupil_id INTEGER NOT NULL,"
-    " card_no TEXT NOT NULL, dateline INTEGER NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS clockins_pupil ON clockins(pupil_id, dateline)",
-    // One row per pupil and absent day; leave_id links the approved leave it came from.
-    "CREATE TABLE IF NOT EXISTS absences (id INTEGER PRIMARY KEY, pupil_id INTEGER NOT NULL,"
-    " day TEXT NOT NULL, kind INTEGER NOT NULL, leave_id INTEGER, UNIQUE(pupil_id, day))",
-    "CREATE TABLE IF NOT EXISTS leaves (id INTEGER PRIMARY KEY, pupil_id INTEGER NOT NULL,"
-    " daisort INTEGER NOT NULL, stime INTEGER NOT NULL, etime INTEGER NOT NULL,"
-    " mark TEXT NOT NULL, userline TEXT NOT NULL, state INTEGER NOT NULL,"
-    " dateline INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS articles (id INTEGER PRIMARY KEY, title TEXT NOT NULL,"
-    " content TEXT NOT NULL, author TEXT NOT NULL, dateline INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS notices (id INTEGER PRIMARY KEY, cid INTEGER NOT NULL,"
-    " title TEXT NOT NULL, content TEXT NOT NULL, userline TEXT NOT NULL,"
-    " dateline INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS notice_images (id INTEGER PRIMARY KEY, notice_id INTEGER NOT NULL,"
-    " position INTEGER NOT NULL, url TEXT NOT NULL)",
-    // type "artic" refers to an article, "notice" to a notice; cid 0 reaches the whole school.
-    "CREATE TABLE IF NOT EXISTS push_items (id INTEGER PRIMARY KEY, sid INTEGER NOT NULL,"
-    " cid INTEGER NOT NULL, type TEXT NOT NULL, ref_id INTEGER NOT NULL, title TEXT NOT NULL,"
-    " dateline INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS albums (id INTEGER PRIMARY KEY, cid INTEGER NOT NULL,"
-    " title TEXT NOT NULL, intro TEXT NOT NULL, userline TEXT NOT NULL,"
-    " dateline INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS album_images (id INTEGER PRIMARY KEY, album_id INTEGER NOT NULL,"
-    " position INTEGER NOT NULL, url TEXT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS pictures (name TEXT PRIMARY KEY, mime TEXT NOT NULL,"
-    " size INTEGER NOT NULL, dateline INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS lessons (id INTEGER PRIMARY KEY, title TEXT NOT NULL,"
-    " content TEXT NOT NULL)",
-    // weekday 1 is Monday; a slot either links a lesson or carries its own title and text.
-    "CREATE TABLE IF NOT EXISTS lesson_tables (id INTEGER PRIMARY KEY, cid INTEGER NOT NULL,"
-    " weekday INTEGER NOT NULL, theme TEXT NOT NULL, theme_desc TEXT NOT NULL,"
-    " goals TEXT NOT NULL, goals_desc TEXT NOT NULL, setup TEXT NOT NULL,"
-    " setup_desc TEXT NOT NULL, UNIQUE(cid, weekday))",
-    "CREATE TABLE IF NOT EXISTS lesson_slots (id INTEGER PRIMARY KEY, table_id INTEGER NOT NULL,"
-    " position INTEGER NOT NULL, label TEXT NOT NULL, lesson_id INTEGER, title TEXT NOT NULL,"
-    " description TEXT NOT NULL)",
-    // stime is local midnight of the week's Monday.
-    "CREATE TABLE IF NOT EXISTS recipes (id INTEGER PRIMARY KEY, sid INTEGER NOT NULL,"
-    " title TEXT NOT NULL, stime INTEGER NOT NULL, dateline INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS recipe_meals (id INTEGER PRIMARY KEY, recipe_id INTEGER NOT NULL,"
-    " day TEXT NOT NULL, position INTEGER NOT NULL, text TEXT NOT NULL)",
-    // type "class" belongs to a class (its members are the class's people), "free" to its members.
-    "CREATE TABLE IF NOT EXISTS chat_groups (id INTEGER PRIMARY KEY, type TEXT NOT NULL,"
-    " cid INTEGER NOT NULL, title TEXT NOT NULL, owner INTEGER NOT NULL,"
-    " dateline INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS group_members (group_id INTEGER NOT NULL, mid INTEGER NOT NULL,"
-    " dateline INTEGER NOT NULL, PRIMARY KEY(group_id, mid))",
-    "CREATE TABLE IF NOT EXISTS friend_requests (id INTEGER PRIMARY KEY, mid INTEGER NOT NULL,"
-    " fid INTEGER NOT NULL, message TEXT NOT NULL, state INTEGER NOT NULL,"
-    " dateline INTEGER NOT NULL)",
-    // Stored in both directions so that a member's friends are one lookup.
-    "CREATE TABLE IF NOT EXISTS friendships (mid INTEGER NOT NULL, fid INTEGER NOT NULL,"
-    " dateline INTEGER NOT NULL, PRIMARY KEY(mid, fid))",
-    "CREATE TABLE IF NOT EXISTS push_tokens (token TEXT PRIMARY KEY, registered INTEGER NOT NULL,"
-    " updated INTEGER NOT NULL)",
-    // A code is good once; wrong tries against the number count on every live code of it.
-    "CREATE TABLE IF NOT EXISTS sms_codes (id INTEGER PRIMARY KEY, phone TEXT NOT NULL,"
-    " digest TEXT NOT NULL, dateline INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0,"
-    " tries INTEGER NOT NULL DEFAULT 0)",
-    "CREATE INDEX IF NOT EXISTS sms_codes_phone ON sms_codes(phone, dateline)",
-    // digest is the SHA-256 of the session token; the token itself is never stored.
-    "CREATE TABLE IF NOT EXISTS sessions (digest TEXT PRIMARY KEY, mid INTEGER NOT NULL,"
-    " created INTEGER NOT NULL, used INTEGER NOT NULL)",
-    "CREATE INDEX IF NOT EXISTS sessions_mid ON sessions(mid)",
-};
-
-// Columns that tables of a data folder made by an earlier server lack.
-struct AddedColumn {
-    const char *table;
-    const char *column;
-    const char *definition;
-};
-const AddedColumn kAddedColumns[] = {
-    {"sms_codes", "used", "INTEGER NOT NULL DEFAULT 0"},
-    {"sms_codes", "tries", "INTEGER NOT NULL DEFAULT 0"},
-};
 
 constexpr int kPasswordRounds = 2000;
 
@@ -163,45 +67,61 @@ bool Database::open(const QString &dataDir, QString *error) {
         *error = QStringLiteral("cannot create the data folder %1").arg(dataDir);
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(QDir(dataDir).filePath(QStringLiteral("kidlark.sqlite")));
-    if (!db.open()) {
-        *error = db.lastError().text();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(QDir(dataDir).filePath(QStringLiteral("kidlark.sqlite")));
+    }
+    return openConnection(error);
+}
+
+bool Database::open(const DatabaseAddress &address, QString *error) {
+    close();
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        *error = QStringLiteral("Qt's PostgreSQL driver is not installed (libqt6sql6-psql)");
         return false;
     }
-    return createSchema(error);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(address.host);
+        db.setPort(address.port);
+        db.setDatabaseName(address.database);
+        db.setUserName(address.user);
+        if (!address.password.isEmpty())
+            db.setPassword(address.password);
+        db.setConnectOptions(QStringLiteral("application_name=kidlark-server"));
+    }
+    return openConnection(error);
+}
+
+bool Database::openConnection(QString *error) {
+    bool opened = false;
+    {
+        QSqlDatabase db = connection();
+        opened = db.open();
+        if (!opened)
+            *error = db.lastError().text();
+    }
+    if (!opened || !createSchema(error)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool Database::isPostgres() const {
+    return SqlDialect::of(connection()).isPostgres();
 }
 
 bool Database::createSchema(QString *error) {
     QSqlDatabase db = connection();
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
-    q.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
-    // The chat store's tables grow with every message; SQLite's default 2 MB of cache would
-    // make most of their writes read a page from the file first.
-    q.exec(QStringLiteral("PRAGMA cache_size = -65536"));
-    for (const char *statement : kSchema) {
-        if (!q.exec(QString::fromUtf8(statement))) {
-            *error = q.lastError().text();
-            return false;
+    {
+        QSqlQuery q(db);
+        for (const QString &statement : SqlDialect::of(db).connectionSetup()) {
+            q.exec(statement);
+            q.finish(); // a PRAGMA answers with a row; the migration commits after it
         }
     }
-    for (const AddedColumn &added : kAddedColumns) {
-        const QString table = QString::fromLatin1(added.table);
-        const QString column = QString::fromLatin1(added.column);
-        bool present = false;
-        q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-        while (q.next())
-            present = present || q.value(1).toString() == column;
-        if (!present && !q.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                                    .arg(table, column, QString::fromLatin1(added.definition)))) {
-            *error = q.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return Schema::migrate(db, error);
 }
 
 void Database::close() {
@@ -301,8 +221,9 @@ QVariant Database::scalar(const QString &sql, const QVariantList &binds) const {
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &binds) {
-    QSqlQuery &q = run(sql, binds);
-    const qint64 id = q.lastInsertId().toLongLong();
+    // Both engines say the new id this way; PostgreSQL has no last insert id.
+    QSqlQuery &q = run(sql + QStringLiteral(" RETURNING id"), binds);
+    const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
     q.finish();
     return id;
 }
@@ -317,6 +238,22 @@ int Database::execute(const QString &sql, const QVariantList &binds) {
 bool Database::transaction() {
     return connection().transaction();
 }
+void Database::idsGivenUpTo(const QString &table) {
+    // SQLite counts on from the highest rowid by itself.
+    const SqlDialect dialect = SqlDialect::of(connection());
+    if (!dialect.isPostgres())
+        return;
+    const qint64 highest =
+        scalar(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM %1").arg(table)).toLongLong();
+    if (!dialect.seedIds(connection(), table, highest))
+        throw DatabaseError("cannot move the id counter of " + table.toStdString());
+}
+
+void Database::lockForSetup() {
+    if (const QString lock = SqlDialect::of(connection()).setupLock(); !lock.isEmpty())
+        execute(lock);
+}
+
 bool Database::commit() {
     return connection().commit();
 }

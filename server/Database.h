@@ -12,8 +12,11 @@
 #include <optional>
 #include <unordered_map>
 
-// The platform's SQLite store. Every statement is prepared with bound values, once per text
-// and connection (kept for the next call); a failing statement throws DatabaseError, which the
+class DatabaseAddress;
+
+// The platform's store: SQLite in the data folder, or PostgreSQL shared by several nodes. Every
+// statement is prepared with bound values, once per text and connection (kept for the next
+// call); a failing statement throws DatabaseError, which the
 // request handlers turn into an error answer.
 class Database {
 public:
@@ -26,6 +29,9 @@ public:
 
     // Opens (and creates) DIR/kidlark.sqlite and its tables.
     bool open(const QString &dataDir, QString *error);
+    // Opens the PostgreSQL database and creates or migrates its tables.
+    bool open(const DatabaseAddress &address, QString *error);
+    bool isPostgres() const;
     void close();
     bool isOpen() const;
 
@@ -37,12 +43,18 @@ public:
     QVector<QJsonObject> selectObjects(const QString &sql, const QVariantList &binds = {}) const;
     std::optional<Row> selectOne(const QString &sql, const QVariantList &binds = {}) const;
     QVariant scalar(const QString &sql, const QVariantList &binds = {}) const;
-    // Returns the id of the inserted row.
+    // Returns the id of the inserted row (the table's id column).
     qint64 insert(const QString &sql, const QVariantList &binds = {});
     // Returns the number of rows changed.
     int execute(const QString &sql, const QVariantList &binds = {});
 
+    // After rows were inserted with their ids given: the table's id counter goes on after the
+    // highest. table is one of the schema's own names.
+    void idsGivenUpTo(const QString &table);
+
     bool transaction();
+    // Inside a transaction: waits for other nodes setting up the same database.
+    void lockForSetup();
     bool commit();
     void rollback();
 
@@ -71,6 +83,7 @@ private:
         QString writes; // the table an INSERT, UPDATE or DELETE writes; empty for reads
     };
 
+    bool openConnection(QString *error);
     bool createSchema(QString *error);
     // The prepared statement of the text, executed with the values; the caller reads what it
     // needs and finishes it.

@@ -15,7 +15,15 @@ const QString kGroupTables[] = {QStringLiteral("chat_groups"), QStringLiteral("g
 
 } // namespace
 
+DatabaseChatDirectory::DatabaseChatDirectory(Database &db, SessionStore &sessions)
+    : m_db(db), m_sessions(sessions), m_keeps(!db.isPostgres()) {}
+
 void DatabaseChatDirectory::dropStale() {
+    if (!m_keeps) {
+        m_names.clear();
+        m_groups.clear();
+        return;
+    }
     const quint64 names = m_db.changeCount(kMembers);
     if (names != m_namesAt) {
         m_names.clear();

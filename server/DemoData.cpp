@@ -33,6 +33,10 @@ bool DemoData::createIfMissing() {
     if (!m_db.transaction())
         return false;
     try {
+        // Another node starting at the same time may have made it meanwhile.
+        m_db.lockForSetup();
+        if (!m_db.setting(kFlag).isEmpty())
+            return m_db.commit();
         create();
         m_db.setSetting(kFlag, QString::number(QDateTime::currentSecsSinceEpoch()));
     } catch (const DatabaseError &) {
@@ -55,6 +59,9 @@ void DemoData::create() {
     m_db.execute(
         QStringLiteral("INSERT INTO classes (id, sid, title) VALUES (?, ?, ?), (?, ?, ?)"),
         {kClassA, kSchool, QStringLiteral("大一班"), kClassB, kSchool, QStringLiteral("中二班")});
+    // Given their ids: the tables' own counters go on after them.
+    m_db.idsGivenUpTo(QStringLiteral("schools"));
+    m_db.idsGivenUpTo(QStringLiteral("classes"));
 
     addMember(QStringLiteral("teacher1"), QStringLiteral("李静"), QStringLiteral("13900000001"), 1,
               kClassA, QStringLiteral("大一班老师"));
@@ -189,8 +196,8 @@ void DemoData::createAttendance() {
         return id;
     };
     const auto absent = [&](const QString &pupil, const QDate &day, int kind, qint64 leaveId) {
-        m_db.execute(QStringLiteral("INSERT OR IGNORE INTO absences (pupil_id, day, kind, leave_id)"
-                                    " VALUES (?, ?, ?, ?)"),
+        m_db.execute(QStringLiteral("INSERT INTO absences (pupil_id, day, kind, leave_id)"
+                                    " VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"),
                      {m_pupils.value(pupil), ServerDates::dayText(day), kind,
                       leaveId ? QVariant(leaveId) : QVariant()});
     };

@@ -1,33 +1,29 @@
 #include "DeviceRegistry.h"
 
 #include "ChatLog.h"
+#include "Schema.h"
+
+#include <QDateTime>
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 DeviceRegistry::DeviceRegistry(QSqlDatabase db) : m_db(std::move(db)) {
-    QSqlQuery q(m_db);
-    m_ready =
-        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS device_tokens ("
-                              "token TEXT PRIMARY KEY, registered INTEGER NOT NULL)")) &&
-        q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS device_token_cards ("
-                              "token TEXT NOT NULL, position INTEGER NOT NULL,"
-                              "card TEXT NOT NULL, name TEXT NOT NULL,"
-                              "PRIMARY KEY (token, position))")) &&
-        q.exec(QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS device_token_cards_card ON device_token_cards(card)"));
+    QString error;
+    m_ready = Schema::migrate(m_db, &error);
     if (!m_ready)
-        qCWarning(lcChatServer) << "device registry unavailable:" << q.lastError().text();
+        qCWarning(lcChatServer) << "device registry unavailable:" << error;
 }
 
 bool DeviceRegistry::registerToken(const QString &token, const QList<Card> &cards) {
     if (!m_db.transaction())
         return false;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO device_tokens (token, registered)"
-                             " VALUES (?, strftime('%s','now'))"));
+    q.prepare(QStringLiteral("INSERT INTO device_tokens (token, registered) VALUES (?, ?)"
+                             " ON CONFLICT(token) DO UPDATE SET registered = excluded.registered"));
     q.addBindValue(token);
+    q.addBindValue(QDateTime::currentSecsSinceEpoch());
     bool ok = q.exec();
     if (ok) {
         q.prepare(QStringLiteral("DELETE FROM device_token_cards WHERE token = ?"));

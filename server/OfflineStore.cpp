@@ -1,11 +1,12 @@
 #include "OfflineStore.h"
 
 #include "ChatLog.h"
+#include "Schema.h"
+#include "SqlDialect.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -25,13 +26,6 @@ bool exec(QSqlDatabase db, const QString &sql) {
         return true;
     qCWarning(lcChatServer) << "chat store:" << q.lastError().text();
     return false;
-}
-
-bool hasTable(QSqlDatabase db, const QString &name) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"));
-    q.addBindValue(name);
-    return q.exec() && q.next();
 }
 
 // The message in the query's columns from first on: type, content, sender code and name,
@@ -54,15 +48,6 @@ QString nonNull(const QString &s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
 
-bool hasColumn(QSqlDatabase db, const QString &table, const QString &column) {
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
-    while (q.next())
-        if (q.value(1).toString() == column)
-            return true;
-    return false;
-}
-
 QString jsonList(const QStringList &texts) {
     return QString::fromUtf8(
         QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
@@ -81,7 +66,8 @@ struct OfflineStore::Statements {
         seen.prepare(QStringLiteral("SELECT msg_id FROM chat_sent WHERE sender = ? AND guid = ?"));
         message.prepare(QStringLiteral(
             "INSERT INTO chat_messages (type, content, sender_code, sender_name, send_time,"
-            " group_id, group_name, group_type, in_flight) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            " group_id, group_name, group_type, in_flight) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+            " RETURNING id"));
         pending.prepare(QStringLiteral("INSERT INTO chat_pending (account, msg_id) VALUES (?, ?)"
                                        " ON CONFLICT DO NOTHING"));
         sent.prepare(QStringLiteral("INSERT INTO chat_sent (sender, guid, msg_id, dateline)"
@@ -104,47 +90,16 @@ OfflineStore::OfflineStore(QSqlDatabase db) : m_db(std::move(db)) {
 OfflineStore::~OfflineStore() = default;
 
 bool OfflineStore::createTables() {
-    const bool fresh = !hasTable(m_db, QStringLiteral("chat_messages"));
+    QString error;
+    if (!Schema::migrate(m_db, &error)) {
+        qCWarning(lcChatServer) << "chat store:" << error;
+        return false;
+    }
     if (!m_db.transaction())
         return false;
-    bool ok = exec(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS chat_messages ("
-                                        "id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                        "type INTEGER NOT NULL,"
-                                        "content TEXT NOT NULL,"
-                                        "sender_code TEXT NOT NULL,"
-                                        "sender_name TEXT NOT NULL,"
-                                        "send_time INTEGER NOT NULL,"
-                                        "group_id INTEGER NOT NULL,"
-                                        "group_name TEXT NOT NULL,"
-                                        "group_type TEXT NOT NULL,"
-                                        "in_flight TEXT NOT NULL DEFAULT '')")) &&
-              exec(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS chat_pending ("
-                                        "account TEXT NOT NULL,"
-                                        "msg_id INTEGER NOT NULL,"
-                                        "PRIMARY KEY (account, msg_id)) WITHOUT ROWID")) &&
-              exec(m_db, QStringLiteral("CREATE INDEX IF NOT EXISTS chat_pending_msg"
-                                        " ON chat_pending(msg_id)")) &&
-              exec(m_db, QStringLiteral("CREATE TABLE IF NOT EXISTS chat_sent ("
-                                        "sender TEXT NOT NULL,"
-                                        "guid TEXT NOT NULL,"
-                                        "msg_id INTEGER NOT NULL,"
-                                        "dateline INTEGER NOT NULL,"
-                                        "PRIMARY KEY (sender, guid)) WITHOUT ROWID"));
-    if (ok && !hasColumn(m_db, QStringLiteral("chat_messages"), QStringLiteral("in_flight")))
-        ok = exec(m_db, QStringLiteral("ALTER TABLE chat_messages ADD COLUMN in_flight TEXT NOT"
-                                       " NULL DEFAULT ''"));
-    if (ok && fresh) {
-        // Clients remember the MsgIds they have filed; a new data folder must not hand out
-        // ids that an old one did.
-        QSqlQuery seed(m_db);
-        seed.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
-        seed.addBindValue(QStringLiteral("chat_messages"));
-        seed.addBindValue(qint64(QRandomGenerator::system()->bounded(quint64(1) << 40)));
-        ok = exec(seed, "seeding message ids");
-    }
-    if (ok)
-        m_statements = std::make_unique<Statements>(m_db);
-    if (ok && hasTable(m_db, QStringLiteral("chat_offline"))) {
+    bool ok = true;
+    m_statements = std::make_unique<Statements>(m_db);
+    if (SqlDialect::of(m_db).hasTable(m_db, QStringLiteral("chat_offline"))) {
         // Messages kept by an earlier version: one pending copy each.
         Statements &st = *m_statements;
         QSqlQuery old(m_db);
@@ -203,12 +158,15 @@ bool OfflineStore::storeOne(Statements &st, Incoming &in) {
         q.bindValue(8, in.live.isEmpty() ? QStringLiteral("") : jsonList(in.live));
         if (!exec(q, "storing a message"))
             return false;
-        in.message.id = q.lastInsertId().toLongLong();
+        in.message.id = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
         for (const QString &account : std::as_const(in.receivers)) {
             st.pending.bindValue(0, account);
             st.pending.bindValue(1, in.message.id);
             if (!exec(st.pending, "keeping a copy"))
                 return false;
+            if (m_announcer)
+                m_announce.append({account, in.message.id});
         }
     }
     if (!in.senderGuid.isEmpty()) {
@@ -345,6 +303,9 @@ bool OfflineStore::store(QList<Incoming> &messages,
     ok = ok && writeRows(st);
     for (auto it = rowAcks.cbegin(); ok && it != rowAcks.cend(); ++it)
         ok = removeAcknowledged(st, it.key(), it.value());
+    if (ok && m_announcer && !m_announce.isEmpty())
+        ok = m_announcer(m_announce);
+    m_announce.clear();
     if (!ok || !m_db.commit()) {
         m_db.rollback();
         for (Incoming &in : messages)
@@ -397,4 +358,41 @@ int OfflineStore::count(const QString &account) const {
     if (q.exec() && q.next())
         n += q.value(0).toInt();
     return n;
+}
+
+QList<QPair<QString, ChatMessage>>
+OfflineStore::pendingCopies(const QList<QPair<QString, qint64>> &copies) {
+    // Looked up kCopiesAtOnce at a time by one statement, the last group filled up with its
+    // first copy again.
+    constexpr int kCopiesAtOnce = 16;
+    QList<QPair<QString, ChatMessage>> out;
+    if (!m_copies) {
+        QStringList pairs;
+        for (int i = 0; i < kCopiesAtOnce; ++i)
+            pairs << QStringLiteral("(?, ?)");
+        m_copies = std::make_unique<QSqlQuery>(m_db);
+        m_copies->prepare(
+            QStringLiteral("SELECT m.id, m.type, m.content, m.sender_code, m.sender_name,"
+                           " m.send_time, m.group_id, m.group_name, m.group_type, p.account"
+                           " FROM chat_pending p JOIN chat_messages m ON m.id = p.msg_id"
+                           " WHERE (p.account, p.msg_id) IN (%1) ORDER BY p.msg_id")
+                .arg(pairs.join(QStringLiteral(", "))));
+    }
+    QSqlQuery &q = *m_copies;
+    for (qsizetype first = 0; first < copies.size(); first += kCopiesAtOnce) {
+        for (int i = 0; i < kCopiesAtOnce; ++i) {
+            const qsizetype at = first + i < copies.size() ? first + i : first;
+            q.bindValue(2 * i, copies[at].first);
+            q.bindValue(2 * i + 1, copies[at].second);
+        }
+        if (!exec(q, "reading announced copies"))
+            return out;
+        while (q.next()) {
+            ChatMessage m = messageAt(q, 1);
+            m.id = q.value(0).toLongLong();
+            out.append({q.value(9).toString(), m});
+        }
+        q.finish();
+    }
+    return out;
 }

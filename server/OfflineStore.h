@@ -5,12 +5,15 @@
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
-// Every message the chat server accepts, kept in SQLite until each receiver acknowledges its
+// Every message the chat server accepts, kept in the database until each receiver acknowledges its
 // copy, online or not. The sender's guid is remembered, so a message sent again after a lost
 // acknowledgement is stored once.
 //
@@ -20,7 +23,8 @@
 // moment later: no row is written and deleted per copy. A held copy becomes a row when its
 // receiver goes offline, logs in again, or has not acknowledged it for kHoldMs; after a crash,
 // the lists in the message rows become rows when the store opens again (a receiver that had
-// already filed such a copy drops it by its MsgId).
+// already filed such a copy drops it by its MsgId). Nodes that share a database hold
+// nothing: a copy another node may have to hand over, or a node that dies, is a row.
 class OfflineStore {
 public:
     // A sender's guid is remembered this long.
@@ -44,6 +48,11 @@ public:
     OfflineStore &operator=(const OfflineStore &) = delete;
 
     bool isReady() const { return m_ready; }
+    // Told each receiver's copy (account, MsgId) stored as a row in a transaction, before its
+    // commit; a false answer rolls it back. With an announcer (several nodes), no copy is held.
+    using Announcer = std::function<bool(const QList<QPair<QString, qint64>> &)>;
+    void setAnnouncer(Announcer announcer) { m_announcer = std::move(announcer); }
+    bool holdsCopies() const { return !m_announcer; }
     // Stores the messages, takes the acknowledged copies (account -> MsgIds) away and writes
     // the held copies that became rows, in one transaction; on failure nothing of the messages
     // is stored (copies to be written stay for the next call).
@@ -64,6 +73,8 @@ public:
     QList<ChatMessage> pending(const QString &account) const;
     // Copies not yet acknowledged by the account: rows, held and to be written.
     int count(const QString &account) const;
+    // Of the copies (account, MsgId), those not acknowledged yet with their messages.
+    QList<QPair<QString, ChatMessage>> pendingCopies(const QList<QPair<QString, qint64>> &copies);
 
 private:
     struct Statements;
@@ -87,4 +98,7 @@ private:
     QHash<qint64, Held> m_heldMessages;
     QList<QPair<QString, qint64>> m_toWrite; // copies to write as rows
     QHash<qint64, bool> m_settled;           // MsgId -> delete it (else clear its list)
+    Announcer m_announcer;
+    QList<QPair<QString, qint64>> m_announce;
+    std::unique_ptr<QSqlQuery> m_copies; // prepared at its first use, kept
 };

@@ -5,10 +5,12 @@
 #include "ApiContext.h"
 #include "ApiDispatcher.h"
 #include "AttendanceActions.h"
+#include "ChatNodeBridge.h"
 #include "ChatServer.h"
 #include "ClassNewsActions.h"
 #include "DailyActions.h"
 #include "Database.h"
+#include "DatabaseAddress.h"
 #include "DatabaseChatDirectory.h"
 #include "DatabaseError.h"
 #include "DemoData.h"
@@ -57,8 +59,20 @@ bool PlatformServer::start(const ServerOptions &options) {
 
     m_db = std::make_unique<Database>();
     QString error;
-    if (!m_db->open(options.dataDir, &error))
-        return fail(QStringLiteral("cannot open the database: %1").arg(error));
+    if (options.database.isEmpty()) {
+        if (!m_db->open(options.dataDir, &error))
+            return fail(QStringLiteral("cannot open the database: %1").arg(error));
+    } else {
+        std::optional<DatabaseAddress> address = DatabaseAddress::parse(options.database, &error);
+        if (!address)
+            return fail(error);
+        if (!options.databasePassword.isEmpty())
+            address->password = options.databasePassword;
+        if (!m_db->open(*address, &error))
+            return fail(
+                QStringLiteral("cannot open the database %1: %2").arg(address->shown(), error));
+        qCInfo(lcServer).noquote() << "database" << address->shown();
+    }
     m_pictures = std::make_unique<PictureStore>(
         *m_db, QDir(options.dataDir).filePath(QStringLiteral("pictures")));
     m_context = std::make_unique<ApiContext>(*m_db, *m_pictures);
@@ -96,6 +110,18 @@ bool PlatformServer::start(const ServerOptions &options) {
 
     m_directory = std::make_unique<DatabaseChatDirectory>(*m_db, m_context->sessions());
     m_chat = std::make_unique<ChatServer>(*m_directory, m_db->connection());
+    if (m_db->isPostgres()) {
+        // Other nodes may serve the receivers.
+        m_bridge = std::make_unique<ChatNodeBridge>(m_db->connection());
+        if (!m_bridge->isListening())
+            return fail(QStringLiteral("cannot listen for the other nodes' messages"));
+        m_chat->offlineStore().setAnnouncer(
+            [bridge = m_bridge.get()](const QList<ChatNodeBridge::Copy> &copies) {
+                return bridge->announce(copies);
+            });
+        connect(m_bridge.get(), &ChatNodeBridge::announced, m_chat.get(),
+                &ChatServer::deliverAnnounced);
+    }
     if (!m_chat->listen(address, options.chatPort))
         return fail(QStringLiteral("cannot listen for chat on %1:%2")
                         .arg(options.host)
@@ -109,6 +135,7 @@ bool PlatformServer::start(const ServerOptions &options) {
 void PlatformServer::stop() {
     m_running = false;
     m_chat.reset();
+    m_bridge.reset();
     m_directory.reset();
     m_http.reset();
     m_amf.reset();

@@ -10,6 +10,7 @@ class AmfGateway;
 class ApiContext;
 class ApiDispatcher;
 class Database;
+class ChatNodeBridge;
 class ChatServer;
 class DatabaseChatDirectory;
 class HttpFrontEnd;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<WebPages> m_pages;
     std::unique_ptr<AmfGateway> m_amf;
     std::unique_ptr<DatabaseChatDirectory> m_directory;
+    std::unique_ptr<ChatNodeBridge> m_bridge;
     std::unique_ptr<ChatServer> m_chat;
     std::unique_ptr<HttpFrontEnd> m_http;
     quint16 m_httpPort = 0;

@@ -3,6 +3,8 @@
 #include "BuildConfig.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QSettings>
 
 ServerOptions::ServerOptions()
     : apiKey(QString::fromUtf8(BuildConfig::API_KEY)),
@@ -50,7 +52,18 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error) {
     const QCommandLineOption demoPass(QStringLiteral("demo-password"),
                                       QStringLiteral("Password of the demo accounts."),
                                       QStringLiteral("PASSWORD"));
-    parser.addOptions({data, hostOpt, http, chat, api, sms, pushK, pushS, version, demoPass});
+    const QCommandLineOption databaseOpt(
+        QStringLiteral("database"),
+        QStringLiteral("PostgreSQL database (postgresql://USER@HOST:PORT/DB) instead of SQLite"
+                       " in the data folder."),
+        QStringLiteral("URL"));
+    const QCommandLineOption settingsOpt(
+        QStringLiteral("settings"),
+        QStringLiteral("Setting file (INI): database, database_password; the command line"
+                       " wins."),
+        QStringLiteral("FILE"));
+    parser.addOptions({data, hostOpt, http, chat, api, sms, pushK, pushS, version, demoPass,
+                       databaseOpt, settingsOpt});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -59,6 +72,18 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error) {
         *error = parser.helpText();
         return false;
     }
+    if (parser.isSet(settingsOpt)) {
+        const QString file = parser.value(settingsOpt);
+        if (!QFileInfo(file).isReadable()) {
+            *error = QStringLiteral("cannot read the setting file %1").arg(file);
+            return false;
+        }
+        const QSettings settings(file, QSettings::IniFormat);
+        database = settings.value(QStringLiteral("database")).toString();
+        databasePassword = settings.value(QStringLiteral("database_password")).toString();
+    }
+    if (parser.isSet(databaseOpt))
+        database = parser.value(databaseOpt);
     dataDir = parser.value(data);
     if (dataDir.isEmpty()) {
         *error = QStringLiteral("--data DIR is required");

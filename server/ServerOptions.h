@@ -6,7 +6,11 @@
 // How one platform server runs. The defaults are the build settings, so that the application
 // built alongside finds the server where it expects it.
 struct ServerOptions {
-    QString dataDir; // SQLite file and pictures; required
+    QString dataDir; // SQLite file (unless database is set) and pictures; required
+    // postgresql://USER@HOST:PORT/DB: the tables there instead of in dataDir, shared by every
+    // node given the same address (and the same pictures folder).
+    QString database;
+    QString databasePassword; // never logged; also PGPASSWORD or ~/.pgpass
     QString host = QStringLiteral("127.0.0.1");
     quint16 httpPort = 18080; // 0 picks a free port
     quint16 chatPort = 3008;  // 0 picks a free port

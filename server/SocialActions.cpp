@@ -150,9 +150,10 @@ QJsonObject setClubCon(ApiContext &ctx, const ApiRequest &req) {
     }
     int added = 0;
     for (const qint64 fid : add)
-        added += ctx.db().execute(QStringLiteral("INSERT OR IGNORE INTO group_members (group_id,"
-                                                 " mid, dateline) VALUES (?, ?, ?)"),
-                                  {id, fid, ApiContext::now()});
+        added +=
+            ctx.db().execute(QStringLiteral("INSERT INTO group_members (group_id, mid,"
+                                            " dateline) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"),
+                             {id, fid, ApiContext::now()});
     return ApiReply::ok(QJsonObject{{QStringLiteral("added"), added}},
                         QStringLiteral("已添加%1位成员").arg(added));
 }
@@ -229,8 +230,8 @@ QJsonObject addFirendsCon(ApiContext &ctx, const ApiRequest &req) {
             .toInt() == 0)
         throw ApiError(QStringLiteral("对方还没有通过好友验证"));
     const qint64 now = ApiContext::now();
-    ctx.db().execute(QStringLiteral("INSERT OR IGNORE INTO friendships (mid, fid, dateline)"
-                                    " VALUES (?, ?, ?), (?, ?, ?)"),
+    ctx.db().execute(QStringLiteral("INSERT INTO friendships (mid, fid, dateline)"
+                                    " VALUES (?, ?, ?), (?, ?, ?) ON CONFLICT DO NOTHING"),
                      {mid, fid, now, fid, mid, now});
     return ApiReply::ok(QJsonValue(), QStringLiteral("添加好友成功"));
 }

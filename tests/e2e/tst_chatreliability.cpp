@@ -3,6 +3,7 @@
 // stops reading, the application stopped with its outbox full, and the listener out of file
 // handles. Every message text is unique, so that what arrives can be counted; the receivers
 // are accounts the demo data greets with no waiting message.
+#include "ChatCounts.h"
 #include "ServerProcess.h"
 #include "WireChatClient.h"
 
@@ -15,57 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-constexpr int kWaitMs = 60000;
-
-QString text(const QString &tag, int i) {
-    return QStringLiteral("%1 第%2条 明天上午九点在操场集合").arg(tag).arg(i);
-}
-
-QStringList texts(const QString &tag, int count) {
-    QStringList out;
-    for (int i = 0; i < count; ++i)
-        out << text(tag, i);
-    return out;
-}
-
-// Lost: sent but never filed by the receiver.
-int lost(const WireChatClient &receiver, const QStringList &sent) {
-    const QStringList got = receiver.contents();
-    const QSet<QString> have(got.begin(), got.end());
-    int n = 0;
-    for (const QString &t : sent)
-        n += have.contains(t) ? 0 : 1;
-    return n;
-}
-
-// Waits until the receiver has filed as many messages as were sent; then none is lost, none
-// was stored twice, and they came in the order sent.
-void expectAllOnce(const WireChatClient &receiver, const QStringList &sent) {
-    QVERIFY(QTest::qWaitFor([&] { return receiver.filed() >= sent.size(); }, kWaitMs));
-    QCOMPARE(lost(receiver, sent), 0);
-    QCOMPARE(receiver.storedTwice(), 0);
-    QCOMPARE(receiver.contents(), sent);
-}
-
-bool loggedIn(ServerProcess &server, const QString &account, qsizetype before) {
-    const QString line = QStringLiteral("chat log-in \"%1\"").arg(account);
-    return QTest::qWaitFor([&] { return server.output().count(line) > before; }, kWaitMs);
-}
-
-qsizetype logIns(ServerProcess &server, const QString &account) {
-    return server.output().count(QStringLiteral("chat log-in \"%1\"").arg(account));
-}
-
-void connectAndWait(ServerProcess &server, WireChatClient &client, const QString &account) {
-    client.setToken(server.tokenOf(account));
-    const qsizetype before = logIns(server, account);
-    client.connectTo(server.chatPort());
-    QVERIFY2(loggedIn(server, account, before), qPrintable(account));
-}
-
-} // namespace
+using namespace ChatCounts;
 
 class TestChatReliability : public QObject {
     Q_OBJECT

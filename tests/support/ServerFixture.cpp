@@ -38,6 +38,7 @@ bool ServerFixture::start(const std::function<void(ServerOptions &)> &options) {
     if (options)
         options(m_options);
     m_options.dataDir = m_dir.path();
+    m_options.database = m_database.address();
     m_options.host = QStringLiteral("127.0.0.1");
     m_options.httpPort = 0;
     m_options.chatPort = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestDatabase.h"
+
 #include "server/PlatformServer.h"
 
 #include <QByteArray>
@@ -14,7 +16,8 @@
 #include <functional>
 
 // Runs the local platform server in the test's process, on free loopback ports, with its data
-// in a temporary folder that lives as long as the fixture; requests wait on signals.
+// in a temporary folder (and a database of its own on the test cluster, when there is one)
+// that lives as long as the fixture; requests wait on signals.
 class ServerFixture {
 public:
     using Fields = QList<QPair<QString, QString>>;
@@ -85,6 +88,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    TestDatabase m_database;
     ServerOptions m_options;
     PlatformServer m_server;
     QNetworkAccessManager m_network;

@@ -18,7 +18,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-ServerProcess::ServerProcess(const QString &dataDir) : m_dataDir(dataDir) {
+ServerProcess::ServerProcess(const QString &dataDir)
+    : m_dataDir(dataDir), m_owned(std::make_shared<TestDatabase>()),
+      m_database(m_owned->address()) {
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+ServerProcess::ServerProcess(const QString &dataDir, const ServerProcess &first)
+    : m_dataDir(dataDir), m_owned(first.m_owned), m_database(first.m_database) {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
 
@@ -46,14 +53,16 @@ bool ServerProcess::start(int maxFiles) {
     } else {
         m_process.setChildProcessModifier({});
     }
+    QStringList arguments{QStringLiteral("--data"),      m_dataDir,
+                          QStringLiteral("--http-port"), QStringLiteral("0"),
+                          QStringLiteral("--chat-port"), QStringLiteral("0")};
+    if (!m_database.isEmpty())
+        arguments << QStringLiteral("--database") << m_database;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!m_logRules.isEmpty())
         env.insert(QStringLiteral("QT_LOGGING_RULES"), m_logRules);
     m_process.setProcessEnvironment(env);
-    m_process.start(binary(), QStringList{QStringLiteral("--data"), m_dataDir,
-                                          QStringLiteral("--http-port"), QStringLiteral("0"),
-                                          QStringLiteral("--chat-port"), QStringLiteral("0")} +
-                                  m_extraArguments);
+    m_process.start(binary(), arguments + m_extraArguments);
     if (!m_process.waitForStarted(10000))
         return false;
     static const QRegularExpression ports(QStringLiteral(":(\\d+)\\s+chat port (\\d+)"));
@@ -79,8 +88,12 @@ void ServerProcess::kill() {
 }
 
 double ServerProcess::cpuSeconds() const {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(processId()));
-    if (processId() <= 0 || !stat.open(QIODevice::ReadOnly))
+    return cpuSecondsOf(processId());
+}
+
+double ServerProcess::cpuSecondsOf(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
         return -1;
     // Fields after the command name, which is in parentheses and may hold spaces.
     const QByteArray text = stat.readAll();

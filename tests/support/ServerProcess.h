@@ -1,13 +1,20 @@
 #pragma once
 
+#include "TestDatabase.h"
+
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <memory>
 
 // The real kidlark-server as a child process on free loopback ports, its data in a folder that
 // outlives its runs, so that it can be killed (kill -9) and started again on the same data.
+// On the test cluster its tables are in a database of its own, or in another node's.
 class ServerProcess {
 public:
     explicit ServerProcess(const QString &dataDir);
+    // Another node on the same database and pictures folder as first.
+    ServerProcess(const QString &dataDir, const ServerProcess &first);
     ~ServerProcess();
 
     // Starts and waits until it has printed its ports. maxFiles above 0 lowers the child's
@@ -23,6 +30,8 @@ public:
     qint64 processId() const { return m_process.processId(); }
     // CPU seconds the running server has used so far (user and system), or -1.
     double cpuSeconds() const;
+    // The same for any process of this machine (a database's backend).
+    static double cpuSecondsOf(qint64 pid);
 
     quint16 chatPort() const { return m_chatPort; }
     quint16 httpPort() const { return m_httpPort; }
@@ -33,10 +42,15 @@ public:
     // A new session of a demo account, by a login over HTTP; "" when none was opened.
     QString tokenOf(const QString &account, const QString &password = QStringLiteral("123456"));
 
+    // --database of its runs; "" on SQLite.
+    QString database() const { return m_database; }
+
     static QString binary();
 
 private:
     QString m_dataDir;
+    std::shared_ptr<TestDatabase> m_owned;
+    QString m_database;
     QStringList m_extraArguments;
     QString m_logRules;
     QProcess m_process;

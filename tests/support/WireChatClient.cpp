@@ -52,6 +52,13 @@ void WireChatClient::send(const QString &text, const QString &to) {
     write(m_outbox.last().params);
 }
 
+void WireChatClient::sendToGroup(const QString &text, qint64 group, const QStringList &receivers) {
+    const QString guid = m_account + QStringLiteral("-%1").arg(++m_serial);
+    m_outbox.append(
+        {guid, {2, 1, text, receivers.join(QLatin1Char(',')), group, QString(), QString(), guid}});
+    write(m_outbox.last().params);
+}
+
 void WireChatClient::onConnected() {
     write({1, m_account, m_account, m_token});
     if (resetAfterLogIn) {

@@ -40,6 +40,8 @@ public:
 
     // A one-to-one text with a fresh guid: written now when connected, kept until stored.
     void send(const QString &text, const QString &to);
+    // The same into a group, for the members listed (accounts, or names in a class group).
+    void sendToGroup(const QString &text, qint64 group, const QStringList &receivers);
 
     // Every distinct message filed, by MsgId, in arrival order.
     QStringList contents() const { return m_contents; }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QString>
+
+// Chat between nodes sharing one PostgreSQL database. The node that stores a message announces
+// each receiver's copy with NOTIFY (receiver and MsgId, nothing else) in the transaction that
+// stores it, so the announcement goes out only once the copy is there; every node listens on
+// a connection of its own and hands the copies to the receivers connected to it.
+class ChatNodeBridge : public QObject {
+    Q_OBJECT
+public:
+    // A receiver's copy: account and MsgId.
+    using Copy = QPair<QString, qint64>;
+
+    static constexpr const char *kChannel = "kidlark_chat";
+    // NOTIFY takes up to 8,000 bytes; copies are sent in pieces below that.
+    static constexpr qsizetype kMaxPayload = 7000;
+
+    // db is the connection this node stores messages on; the bridge listens on a copy of
+    // its settings. isListening() says whether it could.
+    explicit ChatNodeBridge(const QSqlDatabase &db, QObject *parent = nullptr);
+    ~ChatNodeBridge() override;
+
+    bool isListening() const { return m_listening; }
+
+    // Inside the storing transaction on the node's connection: announces the copies to the
+    // other nodes.
+    bool announce(const QList<Copy> &copies) const;
+
+    // The payloads that carry the copies from the node (its connection's backend id), and
+    // back; what cannot be read is skipped.
+    static QStringList payloads(qint64 node, const QList<Copy> &copies);
+    static QList<Copy> copiesIn(const QString &payload, qint64 *node);
+
+signals:
+    // Copies announced by another node.
+    void announced(const QList<ChatNodeBridge::Copy> &copies);
+
+private:
+    void onNotification(const QString &name, QSqlDriver::NotificationSource source,
+                        const QVariant &payload);
+
+    QSqlDatabase m_db;
+    qint64 m_node = 0;
+    QString m_name;
+    bool m_listening = false;
+};
