@@ -7,6 +7,9 @@
 #include "TestDatabase.h"
 #include "WireChatClient.h"
 
+#include "server/Database.h"
+#include "server/DatabaseAddress.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -42,8 +45,11 @@ private slots:
 private:
     // Two nodes on one database and one pictures folder, both up.
     bool startNodes();
+    // Copies the account has not acknowledged, as the nodes' database holds them.
+    int pendingCopies(const QString &account);
 
     std::unique_ptr<QTemporaryDir> m_data;
+    Database m_db;
     std::unique_ptr<ServerProcess> m_a;
     std::unique_ptr<ServerProcess> m_b;
 };
@@ -55,12 +61,23 @@ void TestChatNodes::init() {
 }
 
 bool TestChatNodes::startNodes() {
+    m_db.close();
     m_b.reset();
     m_a.reset();
     m_data = std::make_unique<QTemporaryDir>();
     m_a = std::make_unique<ServerProcess>(m_data->path());
     m_b = std::make_unique<ServerProcess>(m_data->path(), *m_a);
     return !m_a->database().isEmpty() && m_a->start() && m_b->start();
+}
+
+int TestChatNodes::pendingCopies(const QString &account) {
+    if (!m_db.isOpen()) {
+        QString error;
+        const auto address = DatabaseAddress::parse(m_a->database(), &error);
+        if (!address || !m_db.open(*address, &error))
+            return -1;
+    }
+    return m_db.scalar("SELECT COUNT(*) FROM chat_pending WHERE account = ?", {account}).toInt();
 }
 
 void TestChatNodes::oneToOneAcrossNodes() {
@@ -117,7 +134,10 @@ void TestChatNodes::keptMessagesWaitForALogInOnEitherNode() {
     logInOn(*m_b, *m_a, parent, QStringLiteral("parent3"));
     expectAllOnce(parent, sent);
 
-    // Acknowledged on B: a log-in on A brings nothing again.
+    // Acknowledged on B (once B has stored the acknowledgements): a log-in on A brings nothing
+    // again.
+    QVERIFY(
+        QTest::qWaitFor([&] { return pendingCopies(QStringLiteral("parent3")) == 0; }, kWaitMs));
     WireChatClient again(QStringLiteral("parent3"));
     logInOn(*m_a, *m_b, again, QStringLiteral("parent3"));
     teacher.send(QStringLiteral("最后一条"), QStringLiteral("parent3"));
@@ -125,23 +145,27 @@ void TestChatNodes::keptMessagesWaitForALogInOnEitherNode() {
 }
 
 void TestChatNodes::nodeKilledDuringABurstLosesNothing_data() {
-    QTest::addColumn<bool>("senderNodeKilled");
-    QTest::newRow("sender's node killed") << true;
-    QTest::newRow("receiver's node killed") << false;
+    QTest::addColumn<bool>("senderOnIt");
+    QTest::addColumn<bool>("receiverOnIt");
+    QTest::newRow("sender's node killed") << true << false;
+    QTest::newRow("receiver's node killed") << false << true;
+    // Nothing handed over on the one node may live in its memory only.
+    QTest::newRow("node of both killed") << true << true;
 }
 
 void TestChatNodes::nodeKilledDuringABurstLosesNothing() {
-    QFETCH(bool, senderNodeKilled);
+    QFETCH(bool, senderOnIt);
+    QFETCH(bool, receiverOnIt);
     ServerProcess &killed = *m_a;
     ServerProcess &survivor = *m_b;
     WireChatClient teacher(QStringLiteral("teacher1"));
     WireChatClient parent(QStringLiteral("parent5"));
-    connectAndWait(senderNodeKilled ? killed : survivor, teacher, QStringLiteral("teacher1"));
-    connectAndWait(senderNodeKilled ? survivor : killed, parent, QStringLiteral("parent5"));
+    connectAndWait(senderOnIt ? killed : survivor, teacher, QStringLiteral("teacher1"));
+    connectAndWait(receiverOnIt ? killed : survivor, parent, QStringLiteral("parent5"));
 
     constexpr int kCount = 3000;
-    const QStringList sent = texts(
-        senderNodeKilled ? QStringLiteral("发送方节点") : QStringLiteral("接收方节点"), kCount);
+    const QStringList sent =
+        texts(QStringLiteral("节点%1%2").arg(senderOnIt).arg(receiverOnIt), kCount);
     for (const QString &t : sent)
         teacher.send(t, QStringLiteral("parent5"));
     QVERIFY(QTest::qWaitFor([&] { return teacher.storedAnswers() >= kCount / 8; }, kWaitMs));
@@ -150,8 +174,10 @@ void TestChatNodes::nodeKilledDuringABurstLosesNothing() {
             << "filed by the receiver:" << parent.filed();
 
     // Whoever was on the killed node reconnects to the other one.
-    connectAndWait(survivor, senderNodeKilled ? teacher : parent,
-                   senderNodeKilled ? QStringLiteral("teacher1") : QStringLiteral("parent5"));
+    if (senderOnIt)
+        connectAndWait(survivor, teacher, QStringLiteral("teacher1"));
+    if (receiverOnIt)
+        connectAndWait(survivor, parent, QStringLiteral("parent5"));
     QVERIFY(QTest::qWaitFor([&] { return teacher.unanswered() == 0; }, kWaitMs));
     expectAllOnce(parent, sent);
     qInfo() << "copies sent again and dropped by MsgId:" << parent.repeatedCopies();
