@@ -7,6 +7,7 @@
 // scripts/test sets it (see server/README.md).
 #include "ChatLoad.h"
 #include "LoadAccounts.h"
+#include "ServerBenchMain.h"
 #include "ServerProcess.h"
 #include "TestDatabase.h"
 
@@ -207,12 +208,5 @@ BENCHMARK(BM_NodesChatLatencyAtRate)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    g_fixtures.clear();
-    benchmark::Shutdown();
-    return 0;
+    return runServerBenchmarks(argc, argv, [] { g_fixtures.clear(); });
 }

@@ -6,6 +6,7 @@
 // And a burst of messages stored for an offline receiver, in-process.
 #include "ChatLoad.h"
 #include "LoadAccounts.h"
+#include "ServerBenchMain.h"
 #include "ServerProcess.h"
 
 #include "server/ChatServer.h"
@@ -290,13 +291,8 @@ BENCHMARK(BM_ChatBurstToOfflineReceiverStored)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    g_node.reset();
-    g_burst.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runServerBenchmarks(argc, argv, [] {
+        g_node.reset();
+        g_burst.reset();
+    });
 }

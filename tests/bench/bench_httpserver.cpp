@@ -3,6 +3,7 @@
 // session, as the application asks at log-in and on the members screen) as soon as the last
 // answer is in (HttpLoad, one epoll thread in this process). Items are answered requests.
 #include "HttpLoad.h"
+#include "ServerBenchMain.h"
 #include "ServerProcess.h"
 
 #include "protocol/Digest.h"
@@ -110,12 +111,5 @@ BENCHMARK(BM_ServerHttpPupilList)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    g_http.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runServerBenchmarks(argc, argv, [] { g_http.reset(); });
 }
