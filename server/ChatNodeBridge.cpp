@@ -14,16 +14,43 @@ ChatNodeBridge::ChatNodeBridge(const QSqlDatabase &db, QObject *parent)
     QSqlQuery self(m_db);
     if (self.exec(QStringLiteral("SELECT pg_backend_pid()")) && self.next())
         m_node = self.value(0).toLongLong();
-    QSqlDatabase listen = QSqlDatabase::cloneDatabase(db, m_name);
-    if (!listen.open()) {
-        qCWarning(lcChatServer) << "cannot listen for other nodes:" << listen.lastError().text();
-        return;
+    QSqlDatabase listening = QSqlDatabase::cloneDatabase(db, m_name);
+    listening.setConnectOptions(QStringLiteral("application_name=kidlark-listen"));
+    connect(listening.driver(), &QSqlDriver::notification, this, &ChatNodeBridge::onNotification);
+    m_listening = listen();
+    m_check.setInterval(kCheckMs);
+    connect(&m_check, &QTimer::timeout, this, &ChatNodeBridge::check);
+    m_check.start();
+}
+
+bool ChatNodeBridge::listen() {
+    QSqlDatabase listening = QSqlDatabase::database(m_name, false);
+    if (!listening.isOpen() && !listening.open()) {
+        qCWarning(lcChatServer) << "cannot listen for other nodes:" << listening.lastError().text();
+        return false;
     }
-    QSqlDriver *driver = listen.driver();
-    connect(driver, &QSqlDriver::notification, this, &ChatNodeBridge::onNotification);
-    m_listening = driver->subscribeToNotification(QString::fromLatin1(kChannel));
-    if (!m_listening)
-        qCWarning(lcChatServer) << "cannot listen for other nodes:" << driver->lastError().text();
+    QSqlDriver *driver = listening.driver();
+    if (driver->subscribeToNotification(QString::fromLatin1(kChannel)))
+        return true;
+    qCWarning(lcChatServer) << "cannot listen for other nodes:" << driver->lastError().text();
+    listening.close();
+    return false;
+}
+
+void ChatNodeBridge::check() {
+    if (m_listening) {
+        QSqlQuery alive(QSqlDatabase::database(m_name, false));
+        if (alive.exec(QStringLiteral("SELECT 1")))
+            return;
+        qCWarning(lcChatServer) << "lost the connection that listens for other nodes";
+        alive = QSqlQuery();
+        QSqlDatabase::database(m_name, false).close();
+        m_listening = false;
+    }
+    if ((m_listening = listen())) {
+        qCInfo(lcChatServer) << "listening for other nodes again";
+        emit resumed();
+    }
 }
 
 ChatNodeBridge::~ChatNodeBridge() {

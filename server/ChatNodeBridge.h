@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QString>
+#include <QTimer>
 
 // Chat between nodes sharing one PostgreSQL database. The node that stores a message announces
 // each receiver's copy with NOTIFY (receiver and MsgId, nothing else) in the transaction that
@@ -21,12 +22,16 @@ public:
     // NOTIFY takes up to 8,000 bytes; copies are sent in pieces below that.
     static constexpr qsizetype kMaxPayload = 7000;
 
+    // How often the listening connection is checked, and opened again when it broke.
+    static constexpr int kCheckMs = 5000;
+
     // db is the connection this node stores messages on; the bridge listens on a copy of
     // its settings. isListening() says whether it could.
     explicit ChatNodeBridge(const QSqlDatabase &db, QObject *parent = nullptr);
     ~ChatNodeBridge() override;
 
     bool isListening() const { return m_listening; }
+    void setCheckInterval(int msecs) { m_check.setInterval(msecs); }
 
     // Inside the storing transaction on the node's connection: announces the copies to the
     // other nodes.
@@ -40,8 +45,12 @@ public:
 signals:
     // Copies announced by another node.
     void announced(const QList<ChatNodeBridge::Copy> &copies);
+    // Listening again after the connection broke: what was announced meanwhile is unheard.
+    void resumed();
 
 private:
+    bool listen();
+    void check();
     void onNotification(const QString &name, QSqlDriver::NotificationSource source,
                         const QVariant &payload);
 
@@ -49,4 +58,5 @@ private:
     qint64 m_node = 0;
     QString m_name;
     bool m_listening = false;
+    QTimer m_check;
 };

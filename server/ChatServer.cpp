@@ -333,6 +333,14 @@ void ChatServer::forward(const ChatMessage &message, const QStringList &targets)
     emit messageRouted(delivered, kept);
 }
 
+void ChatServer::deliverKeptToAll() {
+    flush();
+    const QList<ChatSession *> sessions = m_sessions;
+    for (ChatSession *session : sessions)
+        if (session->isLoggedIn())
+            deliverKept(session);
+}
+
 void ChatServer::deliverKept(ChatSession *session) {
     const QList<ChatMessage> kept = m_offline.pending(session->account());
     if (kept.isEmpty())

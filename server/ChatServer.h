@@ -77,6 +77,9 @@ public:
     // Copies (account, MsgId) another node stored: handed to the receivers connected here
     // that still wait for them.
     void deliverAnnounced(const QList<QPair<QString, qint64>> &copies);
+    // Every connection logged in gets its kept list again (after announcements may have
+    // been missed); what it filed already it drops by MsgId.
+    void deliverKeptToAll();
 
 signals:
     void loggedIn(const QString &account);

@@ -121,6 +121,8 @@ bool PlatformServer::start(const ServerOptions &options) {
             });
         connect(m_bridge.get(), &ChatNodeBridge::announced, m_chat.get(),
                 &ChatServer::deliverAnnounced);
+        connect(m_bridge.get(), &ChatNodeBridge::resumed, m_chat.get(),
+                &ChatServer::deliverKeptToAll);
     }
     if (!m_chat->listen(address, options.chatPort))
         return fail(QStringLiteral("cannot listen for chat on %1:%2")

@@ -39,6 +39,7 @@ private slots:
     void oneToOneAcrossNodes();
     void groupAcrossNodes();
     void keptMessagesWaitForALogInOnEitherNode();
+    void brokenListeningConnectionMissesNothing();
     void nodeKilledDuringABurstLosesNothing_data();
     void nodeKilledDuringABurstLosesNothing();
 
@@ -142,6 +143,26 @@ void TestChatNodes::keptMessagesWaitForALogInOnEitherNode() {
     logInOn(*m_a, *m_b, again, QStringLiteral("parent3"));
     teacher.send(QStringLiteral("最后一条"), QStringLiteral("parent3"));
     expectAllOnce(again, {QStringLiteral("最后一条")});
+}
+
+void TestChatNodes::brokenListeningConnectionMissesNothing() {
+    WireChatClient teacher(QStringLiteral("teacher2"));
+    WireChatClient parent(QStringLiteral("parent5"));
+    connectAndWait(*m_a, teacher, QStringLiteral("teacher2"));
+    connectAndWait(*m_b, parent, QStringLiteral("parent5"));
+    QVERIFY(pendingCopies(QStringLiteral("parent5")) >= 0); // opens the test's connection
+    // The database ends the connections the nodes listen on, as a restart of it would.
+    m_db.execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE"
+                 " datname = current_database() AND application_name = 'kidlark-listen'");
+
+    // Announced while nobody listens; handed over once node B listens again.
+    const QStringList sent = texts(QStringLiteral("断线"), 20);
+    for (const QString &t : sent)
+        teacher.send(t, QStringLiteral("parent5"));
+    expectAllOnce(parent, sent);
+    QVERIFY(m_b->output().contains("listening for other nodes again"));
+    teacher.send(QStringLiteral("又连上了"), QStringLiteral("parent5"));
+    expectAllOnce(parent, sent + QStringList{QStringLiteral("又连上了")});
 }
 
 void TestChatNodes::nodeKilledDuringABurstLosesNothing_data() {
