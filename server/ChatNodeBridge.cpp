@@ -38,6 +38,14 @@ bool ChatNodeBridge::listen() {
 }
 
 void ChatNodeBridge::check() {
+    // Between two turns of the event loop no transaction is open on it.
+    if (QSqlQuery own(m_db); !own.exec(QStringLiteral("SELECT 1"))) {
+        qCCritical(lcChatServer).noquote()
+            << "lost the connection to the database:" << own.lastError().text();
+        m_check.stop();
+        emit databaseLost();
+        return;
+    }
     if (m_listening) {
         QSqlQuery alive(QSqlDatabase::database(m_name, false));
         if (alive.exec(QStringLiteral("SELECT 1")))

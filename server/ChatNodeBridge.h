@@ -22,7 +22,8 @@ public:
     // NOTIFY takes up to 8,000 bytes; copies are sent in pieces below that.
     static constexpr qsizetype kMaxPayload = 7000;
 
-    // How often the listening connection is checked, and opened again when it broke.
+    // How often the connections are checked: the listening one is opened again when it broke;
+    // when the node's own one broke, databaseLost() is emitted.
     static constexpr int kCheckMs = 5000;
 
     // db is the connection this node stores messages on; the bridge listens on a copy of
@@ -47,6 +48,8 @@ signals:
     void announced(const QList<ChatNodeBridge::Copy> &copies);
     // Listening again after the connection broke: what was announced meanwhile is unheard.
     void resumed();
+    // The node's own connection broke: nothing it does can be stored any more.
+    void databaseLost();
 
 private:
     bool listen();

@@ -123,6 +123,7 @@ bool PlatformServer::start(const ServerOptions &options) {
                 &ChatServer::deliverAnnounced);
         connect(m_bridge.get(), &ChatNodeBridge::resumed, m_chat.get(),
                 &ChatServer::deliverKeptToAll);
+        connect(m_bridge.get(), &ChatNodeBridge::databaseLost, this, &PlatformServer::databaseLost);
     }
     if (!m_chat->listen(address, options.chatPort))
         return fail(QStringLiteral("cannot listen for chat on %1:%2")

@@ -52,6 +52,11 @@ public:
     // How many API actions the server answers.
     int actionCount() const;
 
+signals:
+    // The connection to a shared database broke: the node can store nothing any more and is
+    // best started again (its users reconnect to another node meanwhile).
+    void databaseLost();
+
 private:
     bool fail(const QString &message);
 

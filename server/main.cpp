@@ -33,6 +33,11 @@ int main(int argc, char *argv[]) {
     }
     out << "HTTP " << server.baseUrl() << "  chat port " << server.chatPort() << Qt::endl;
     out.flush();
+    // Without its database a node only refuses; its supervisor starts it again.
+    QObject::connect(&server, &PlatformServer::databaseLost, &app, [&] {
+        err << "kidlark-server: lost the connection to the database, stopping" << Qt::endl;
+        app.exit(3);
+    });
     // A kill needs no clean-up: every answer is committed before it is sent.
     return app.exec();
 }

@@ -40,6 +40,7 @@ private slots:
     void groupAcrossNodes();
     void keptMessagesWaitForALogInOnEitherNode();
     void brokenListeningConnectionMissesNothing();
+    void nodeStopsWhenItsDatabaseConnectionBreaks();
     void nodeKilledDuringABurstLosesNothing_data();
     void nodeKilledDuringABurstLosesNothing();
 
@@ -163,6 +164,19 @@ void TestChatNodes::brokenListeningConnectionMissesNothing() {
     QVERIFY(m_b->output().contains("listening for other nodes again"));
     teacher.send(QStringLiteral("又连上了"), QStringLiteral("parent5"));
     expectAllOnce(parent, sent + QStringList{QStringLiteral("又连上了")});
+}
+
+void TestChatNodes::nodeStopsWhenItsDatabaseConnectionBreaks() {
+    QVERIFY(pendingCopies(QStringLiteral("parent5")) >= 0); // opens the test's connection
+    m_db.execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE"
+                 " datname = current_database() AND application_name = 'kidlark-server' AND"
+                 " pid <> pg_backend_pid()");
+    QVERIFY(QTest::qWaitFor([&] { return !m_a->isRunning() && !m_b->isRunning(); }, kWaitMs));
+    QVERIFY(m_a->output().contains("lost the connection to the database"));
+    // Started again, a node serves as before.
+    QVERIFY(m_a->start());
+    WireChatClient parent(QStringLiteral("parent5"));
+    connectAndWait(*m_a, parent, QStringLiteral("parent5"));
 }
 
 void TestChatNodes::nodeKilledDuringABurstLosesNothing_data() {
