@@ -221,9 +221,15 @@ QVariant Database::scalar(const QString &sql, const QVariantList &binds) const {
 }
 
 qint64 Database::insert(const QString &sql, const QVariantList &binds) {
-    // Both engines say the new id this way; PostgreSQL has no last insert id.
-    QSqlQuery &q = run(sql + QStringLiteral(" RETURNING id"), binds);
-    const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+    // PostgreSQL has no last insert id: it says the new id with the insert. SQLite's is the
+    // rowid, also for a table without an id column.
+    const bool returning = isPostgres();
+    QSqlQuery &q = run(returning ? sql + QStringLiteral(" RETURNING id") : sql, binds);
+    qint64 id = 0;
+    if (returning)
+        id = q.next() ? q.value(0).toLongLong() : 0;
+    else
+        id = q.lastInsertId().toLongLong();
     q.finish();
     return id;
 }
