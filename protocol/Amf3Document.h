@@ -21,7 +21,8 @@ class Amf3Document {
 public:
     Amf3Document() = default;
 
-    Amf3Value root() const { return {this, m_root}; }
+    // Invalid for a document that holds no value (nothing decoded into it).
+    Amf3Value root() const { return m_nodes.isEmpty() ? Amf3Value() : Amf3Value(this, m_root); }
     QVariant toVariant() const { return root().toVariant(); }
     // Bytes the decoded value took at the start of the input.
     qsizetype consumed() const { return m_consumed; }
@@ -66,6 +67,7 @@ public:
     }
     std::size_t stringCount() const { return std::size_t(m_strings.size()); }
     std::size_t nodeCount() const { return std::size_t(m_nodes.size()); }
+    std::size_t memberCount() const { return std::size_t(m_members.size()); }
 
 private:
     friend class Amf3Reader;

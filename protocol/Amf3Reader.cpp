@@ -1,8 +1,8 @@
 #include "protocol/Amf3Reader.h"
 
 #include "protocol/Amf3.h"
-#include "protocol/Amf3VariantBuilder.h"
 
+#include <QStringBuilder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -21,25 +21,19 @@ bool isContainer(quint8 kind) {
            (kind >= amf3::VectorInt && kind <= amf3::VectorObject);
 }
 
-// Failures are rare: their texts are built out of line so that the readers stay small.
-Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool beyondTable(WireReader &in, const char *table,
-                                                     quint64 index, quint64 size) {
-    return in.fail(QStringLiteral("%1 reference %2 beyond a table of %3")
-                       .arg(QLatin1String(table))
-                       .arg(index)
-                       .arg(size));
-}
-
+// Their texts are built out of line so that the readers stay small.
 Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool unknownMarker(WireReader &in, quint8 marker) {
     in.unread();
-    return in.fail(QStringLiteral("unknown marker 0x%1").arg(marker, 2, 16, QLatin1Char('0')));
+    const char digits[] = "0123456789abcdef";
+    const char hex[] = {digits[marker >> 4], digits[marker & 15], 0};
+    return in.fail(QLatin1String("unknown marker 0x") % QLatin1String(hex));
 }
 
 } // namespace
 
 Amf3Reader::Amf3Reader(Amf3Document &doc, QByteArrayView data, DecodeLimits limits)
     : m_doc(doc), m_in(data, "amf3", limits.maxExpandedBytes), m_limits(limits),
-      m_objects(limits.maxDepth), m_keys(doc, Amf3VariantBuilder::KeepAll) {
+      m_objects(limits.maxDepth), m_keyTexts(doc) {
     m_doc.m_data = data;
     // Room for what typical traffic makes of data (about a node and a member per 8 bytes, a
     // new text per 16), so that large values do not grow step by step; small ones fit in the
@@ -64,7 +58,8 @@ bool Amf3Reader::read(quint32 &node) {
     m_pending.clear();
     // Offsets and counts are 32-bit; frames and inflated blobs are far below that.
     if (quint64(m_in.data().size()) >= std::numeric_limits<quint32>::max())
-        return m_in.fail(QStringLiteral("input of %1 bytes is too large").arg(m_in.data().size()));
+        return m_in.fail(QLatin1String("input of ") % QString::number(m_in.data().size()) %
+                         QLatin1String(" bytes is too large"));
     if (!readValue(node, weight, m_baseDepth + 1))
         return false;
     m_lastWeight = weight;
@@ -102,7 +97,7 @@ bool Amf3Reader::readString(quint32 &id, qsizetype &weight) {
         const quint32 index = header >> 1;
         const std::size_t tableSize = m_doc.m_strings.size() - m_stringBase;
         if (index >= tableSize)
-            return beyondTable(m_in, "string", index, tableSize);
+            return m_in.beyondTable("string", index, tableSize);
         id = m_stringBase + index;
         length = m_doc.m_strings[id].length;
     } else {
@@ -294,7 +289,7 @@ bool Amf3Reader::readTraits(quint32 header, std::size_t &index) {
     if (!(header & 2)) {
         index = header >> 2;
         if (index >= m_traits.size())
-            return beyondTable(m_in, "trait", index, m_traits.size());
+            return m_in.beyondTable("trait", index, m_traits.size());
         return true;
     }
     quint32 className;
@@ -419,8 +414,9 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
         // Keys that are objects become JSON text, which escaping can make several times
         // larger than the key; dictionaries keyed by such texts would double at each level.
         if (isContainer(m_doc.m_nodes[key].kind) && keyWeight > kMaxComplexKeyWeight)
-            return m_in.fail(QStringLiteral("dictionary key of %1 bytes").arg(keyWeight));
-        if (!m_in.grow(weight, keyTextSize(key)))
+            return m_in.fail(QLatin1String("dictionary key of ") % QString::number(keyWeight) %
+                             QLatin1String(" bytes"));
+        if (!m_in.grow(weight, m_keyTexts.of(key)))
             return false;
         m_pending.push_back({key, value});
     }
@@ -432,43 +428,28 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
 }
 
 bool Amf3Reader::decodeInto(Amf3Document &doc, QByteArray data, bool whole,
-                            const DecodeLimits &limits, QString &error) {
+                            const DecodeLimits &limits, QString &error, qsizetype offset,
+                            qsizetype length) {
     doc = Amf3Document();
     doc.m_owned = std::move(data);
-    Amf3Reader reader(doc, doc.m_owned, limits);
+    const QByteArrayView input =
+        QByteArrayView(doc.m_owned)
+            .sliced(offset, length < 0 ? doc.m_owned.size() - offset : length);
+    Amf3Reader reader(doc, input, limits);
     quint32 root;
     if (!reader.read(root)) {
         error = reader.error();
+        doc = Amf3Document();
         return false;
     }
     if (whole && !reader.atEnd()) {
-        error = QStringLiteral("amf3: %1 bytes after the value at offset %2")
-                    .arg(doc.m_owned.size() - reader.position())
-                    .arg(reader.position());
+        error = QLatin1String("amf3: ") % QString::number(input.size() - reader.position()) %
+                QLatin1String(" bytes after the value at offset ") %
+                QString::number(reader.position());
+        doc = Amf3Document();
         return false;
     }
     return true;
-}
-
-qsizetype Amf3Reader::keyTextSize(quint32 key) {
-    const Node &n = m_doc.m_nodes[key];
-    switch (n.kind) {
-    case amf3::String:
-        return n.first == Amf3Document::kEmptyString ? 0 : m_doc.m_strings[n.first].length;
-    case amf3::Integer: {
-        qsizetype digits = n.integer < 0 ? 2 : 1;
-        for (qint64 v = qAbs(qint64(n.integer)); v >= 10; v /= 10)
-            ++digits;
-        return digits;
-    }
-    case amf3::True:
-        return 4;
-    case amf3::False:
-        return 5;
-    default:
-        // Doubles, dates, byte arrays and containers: their text as the QVariant form makes it.
-        return m_keys.keyTextOf(key).size();
-    }
 }
 
 Result<Amf3Document> Amf3Reader::decodeDocument(QByteArray data, bool whole,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "protocol/Amf3Document.h"
-#include "protocol/Amf3VariantBuilder.h"
+#include "protocol/Amf3KeyTextSize.h"
 #include "protocol/Limits.h"
 #include "protocol/Result.h"
 #include "protocol/WireReader.h"
@@ -48,9 +48,11 @@ public:
     static Result<Amf3Document> decodeDocument(QByteArray data, bool whole,
                                                const DecodeLimits &limits);
     // The same into doc (which is cleared first), for callers that hold the document already;
-    // false with error set on failure.
+    // false with error set on failure. With offset and length the value is read from that part
+    // of data alone (a frame body in a stream buffer, which the document then shares).
     static bool decodeInto(Amf3Document &doc, QByteArray data, bool whole,
-                           const DecodeLimits &limits, QString &error);
+                           const DecodeLimits &limits, QString &error, qsizetype offset = 0,
+                           qsizetype length = -1);
 
 private:
     using Node = Amf3Document::Node;
@@ -95,8 +97,6 @@ private:
     // Moves the members gathered since start into the document; returns the first index.
     quint32 takeMembers(qsizetype start);
     void closeContainer(quint32 node, std::size_t slot, qsizetype weight);
-    // Length of a dictionary key's text, which counts towards the expanded size.
-    qsizetype keyTextSize(quint32 key);
 
     Amf3Document &m_doc;
     WireReader m_in;
@@ -112,7 +112,7 @@ private:
     std::vector<quint32> m_traitMembers; // string ids of the sealed member names
     // Members of the containers being read, innermost last; inline for small values.
     QVarLengthArray<Member, 32> m_pending;
-    Amf3VariantBuilder m_keys; // dictionary keys, whose text counts towards the size
+    Amf3KeyTextSize m_keyTexts; // dictionary keys, whose text counts towards the size
 };
 
 } // namespace protocol

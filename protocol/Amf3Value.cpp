@@ -2,6 +2,7 @@
 
 #include "protocol/Amf3.h"
 #include "protocol/Amf3Document.h"
+#include "protocol/Amf3JsonBuilder.h"
 #include "protocol/Amf3VariantBuilder.h"
 #include "protocol/WireReader.h"
 
@@ -144,6 +145,16 @@ QVariant Amf3Value::toVariant() const {
     if (!m_doc)
         return {};
     return Amf3VariantBuilder(*m_doc).build(m_node);
+}
+
+QJsonValue Amf3Value::toJsonValue() const {
+    if (!m_doc)
+        return QJsonValue::Null; // as QJsonValue::fromVariant(QVariant())
+    return Amf3JsonBuilder(*m_doc).value(m_node);
+}
+
+QJsonObject Amf3Value::toJsonObject() const {
+    return m_doc ? Amf3JsonBuilder(*m_doc).object(m_node) : QJsonObject();
 }
 
 } // namespace protocol

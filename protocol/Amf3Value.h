@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QVariant>
 
@@ -58,6 +60,14 @@ public:
 
     // The same value as Amf3Decoder gives it.
     QVariant toVariant() const;
+    // QJsonValue::fromVariant(toVariant()) and, for maps, QJsonObject::fromVariantMap, made
+    // from the flat form (Amf3JsonBuilder; use one for many values of a document).
+    QJsonValue toJsonValue() const;
+    QJsonObject toJsonObject() const;
+
+    // Where the value lives, for builders that convert many values of one document.
+    const Amf3Document *document() const { return m_doc; }
+    quint32 index() const { return m_node; }
 
 private:
     const Amf3Document *m_doc = nullptr;

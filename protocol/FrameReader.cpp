@@ -1,8 +1,10 @@
 #include "protocol/FrameReader.h"
 
 #include "protocol/Amf3.h"
+#include "protocol/Amf3Reader.h"
 #include "protocol/WireWriter.h"
 
+#include <QStringBuilder>
 #include <QtEndian>
 
 namespace protocol {
@@ -19,10 +21,14 @@ void FrameReader::reset() {
 }
 
 QList<FrameReader::Event> FrameReader::feed(QByteArrayView data) {
-    QList<Event> events;
     if (m_failed)
-        return events;
+        return {};
     m_buffer.append(data);
+    return takeFrames();
+}
+
+QList<FrameReader::Event> FrameReader::takeFrames() {
+    QList<Event> events;
     while (true) {
         bool took = false;
         // More than 4 bytes, not 4: a length alone waits for its body to start.
@@ -34,11 +40,10 @@ QList<FrameReader::Event> FrameReader::feed(QByteArrayView data) {
                 // Without a trustworthy length the next frame cannot be found.
                 Event ev;
                 ev.kind = Event::DecodeError;
-                ev.error = QStringLiteral("frame length %1 outside 0..%2")
-                               .arg(length)
-                               .arg(m_maxFrameBytes);
+                ev.error = QLatin1String("frame length ") % QString::number(length) %
+                           QLatin1String(" outside 0..") % QString::number(m_maxFrameBytes);
                 ev.fatal = true;
-                events.append(ev);
+                events.append(std::move(ev));
                 m_failed = true;
                 m_buffer.clear();
                 m_start = 0;
@@ -48,25 +53,26 @@ QList<FrameReader::Event> FrameReader::feed(QByteArrayView data) {
             m_lengthPending = true;
         }
         if (m_lengthPending && m_buffer.size() - m_start >= m_frameLength) {
-            const QByteArrayView body = QByteArrayView(m_buffer).sliced(m_start, m_frameLength);
+            Event &ev = events.emplace_back();
+            // The document keeps the buffer: later appends and removals copy it, never this.
+            if (!Amf3Reader::decodeInto(ev.document, m_buffer, false, m_limits, ev.error, m_start,
+                                        m_frameLength))
+                ev.kind = Event::DecodeError;
             m_start += m_frameLength;
             m_lengthPending = false;
             took = true;
-            Event ev;
-            auto decoded = amf3::decodePrefix(body, m_limits);
-            if (decoded) {
-                ev.value = std::move(decoded)->value;
-            } else {
-                ev.kind = Event::DecodeError;
-                ev.error = decoded.error();
-            }
-            events.append(std::move(ev));
         }
         if (!took)
             break;
     }
     if (m_start > 0) {
-        m_buffer.remove(0, m_start);
+        // Documents may share the buffer: what is left is copied then, not the whole buffer.
+        if (m_start == m_buffer.size())
+            m_buffer = QByteArray();
+        else if (m_buffer.isDetached())
+            m_buffer.remove(0, m_start);
+        else
+            m_buffer = m_buffer.sliced(m_start);
         m_start = 0;
     }
     return events;

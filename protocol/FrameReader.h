@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/Amf3Document.h"
 #include "protocol/Limits.h"
 
 #include <QByteArray>
@@ -28,9 +29,14 @@ public:
     struct Event {
         enum Kind { Received, DecodeError };
         Kind kind = Received;
-        QVariant value; // Received: the decoded body
-        QString error;  // DecodeError: what was wrong, for the debug output
+        // Received: the decoded body in the flat form, read in place (document.root()). It
+        // shares the reader's buffer of the feed it came in: keeping it costs no copy.
+        Amf3Document document;
+        QString error; // DecodeError: what was wrong, for the debug output
         bool fatal = false;
+
+        // Received: the body as QVariant (Amf3Decoder's mapping), built on each call.
+        QVariant value() const { return document.toVariant(); }
     };
 
     explicit FrameReader(qsizetype maxFrameBytes = kMaxFrameBytes, DecodeLimits limits = {});
@@ -44,6 +50,8 @@ public:
     void reset();
 
 private:
+    QList<Event> takeFrames();
+
     qsizetype m_maxFrameBytes;
     DecodeLimits m_limits;
     QByteArray m_buffer;

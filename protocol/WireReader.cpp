@@ -1,5 +1,6 @@
 #include "protocol/WireReader.h"
 
+#include <QStringBuilder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -8,15 +9,24 @@
 
 namespace protocol {
 
+// Most hostile input fails: its texts are built in one go, not through chains of arg().
 bool WireReader::fail(const QString &what) {
     if (m_error.isEmpty())
-        m_error =
-            QStringLiteral("%1: %2 at offset %3").arg(QLatin1String(m_codec), what).arg(m_pos);
+        m_error = QLatin1String(m_codec) % QLatin1String(": ") % what %
+                  QLatin1String(" at offset ") % QString::number(m_pos);
     return false;
 }
 
+bool WireReader::beyondTable(const char *table, quint64 index, quint64 size) {
+    const QLatin1String name = table ? QLatin1String(table) : QLatin1String();
+    return fail(name % QLatin1String(table ? " reference " : "reference ") %
+                QString::number(index) % QLatin1String(" beyond a table of ") %
+                QString::number(size));
+}
+
 bool WireReader::expandsTooMuch() {
-    return fail(QStringLiteral("value expands beyond %1 bytes").arg(m_maxExpanded));
+    return fail(QLatin1String("value expands beyond ") % QString::number(m_maxExpanded) %
+                QLatin1String(" bytes"));
 }
 
 bool WireReader::truncated() {
@@ -48,14 +58,14 @@ bool WireReader::f64(double &out) {
 }
 
 bool WireReader::beyondEnd(qsizetype length) {
-    return fail(QStringLiteral("length %1 beyond the %2 bytes left").arg(length).arg(left()));
+    return fail(QLatin1String("length ") % QString::number(length) % QLatin1String(" beyond the ") %
+                QString::number(left()) % QLatin1String(" bytes left"));
 }
 
 bool WireReader::tooMany(quint32 count, const char *what) {
-    return fail(QStringLiteral("%1 of %2 items with %3 bytes left")
-                    .arg(QLatin1String(what))
-                    .arg(count)
-                    .arg(left()));
+    return fail(QLatin1String(what) % QLatin1String(" of ") % QString::number(count) %
+                QLatin1String(" items with ") % QString::number(left()) %
+                QLatin1String(" bytes left"));
 }
 
 QDateTime WireReader::dateFromMs(double ms) {

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <QStringBuilder>
 #include <QVarLengthArray>
 #include <QVariant>
 
@@ -55,6 +56,8 @@ public:
     }
 
     bool fail(const QString &what);
+    // "<table> reference <index> beyond a table of <size>" (no table name: "reference ...").
+    bool beyondTable(const char *table, quint64 index, quint64 size);
     const QString &error() const { return m_error; }
     void setError(const QString &error) { m_error = error; }
     void clearError() { m_error.clear(); }
@@ -90,7 +93,7 @@ public:
     // A container at depth (the top value is depth 1); fails beyond the depth limit.
     bool open(int depth, WireReader &in, std::size_t &slot) {
         if (depth > m_maxDepth)
-            return in.fail(QStringLiteral("nesting deeper than %1").arg(m_maxDepth));
+            return in.fail(QLatin1String("nesting deeper than ") % QString::number(m_maxDepth));
         slot = std::size_t(m_entries.size());
         m_entries.push_back({{}, 0, 0, depth, m_deepest, false});
         m_deepest = depth;
@@ -111,15 +114,14 @@ public:
     // The value of entry index placed at depth; fills value and weight, or fails on the reader.
     bool get(quint32 index, int depth, WireReader &in, Value &value, qsizetype &weight) {
         if (index >= quint32(m_entries.size()))
-            return in.fail(QStringLiteral("reference %1 beyond a table of %2")
-                               .arg(index)
-                               .arg(m_entries.size()));
+            return in.beyondTable(nullptr, index, quint64(m_entries.size()));
         const Entry &entry = m_entries[index];
         if (!entry.complete)
-            return in.fail(QStringLiteral("reference %1 to a value that contains it").arg(index));
+            return in.fail(QLatin1String("reference ") % QString::number(index) %
+                           QLatin1String(" to a value that contains it"));
         if (entry.height > 0 && depth + entry.height - 1 > m_maxDepth)
-            return in.fail(
-                QStringLiteral("reference %1 nests deeper than %2").arg(index).arg(m_maxDepth));
+            return in.fail(QLatin1String("reference ") % QString::number(index) %
+                           QLatin1String(" nests deeper than ") % QString::number(m_maxDepth));
         placed(depth, entry.height);
         value = entry.value;
         weight = entry.weight;
@@ -164,10 +166,10 @@ template <typename Decoder>
 Result<QVariant> decodeWhole(Decoder &decoder, QByteArrayView data, const char *codec) {
     auto value = decoder.read();
     if (value && !decoder.atEnd())
-        return Result<QVariant>::failure(QStringLiteral("%1: %2 bytes after the value at offset %3")
-                                             .arg(QLatin1String(codec))
-                                             .arg(data.size() - decoder.position())
-                                             .arg(decoder.position()));
+        return Result<QVariant>::failure(QLatin1String(codec) % QLatin1String(": ") %
+                                         QString::number(data.size() - decoder.position()) %
+                                         QLatin1String(" bytes after the value at offset ") %
+                                         QString::number(decoder.position()));
     return value;
 }
 

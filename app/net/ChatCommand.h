@@ -20,6 +20,7 @@ public:
     static constexpr int AcknowledgeBatch = 1000;
 
     void processServerCMD(const QVariant &cmd) override;
+    void processServerFrame(const protocol::Amf3Value &frame) override;
     void processClosed() override;
     void processConnected() override;
     void processError(const QString &type) override;
@@ -27,6 +28,8 @@ public:
     void setClientSocket(ClientTcpSocket *) override {}
 
 private:
+    // Both forms of a server object: QVariant, or the frame read in place.
+    template <typename Value> static void handle(const Value &object);
     // Files the records, tells the screens, and acknowledges every MsgId among them, those
     // filed before included: the server keeps a copy until it hears so.
     static void receive(const QList<QJsonObject> &records);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "protocol/Amf3.h"
+#include "protocol/Amf3KeyTextSize.h"
+#include "protocol/Amf3VariantBuilder.h"
 
 #include <QHash>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // Fuzz runs build, re-encode and decode again every value a reference stands for, which costs
 // a few heap blocks per node under the address sanitizer. A small cap keeps each run short;
@@ -26,10 +29,9 @@ inline constexpr protocol::DecodeLimits kFuzzLimits{protocol::kMaxDepth, 8 * 102
 // checked on one input in kDeepEvery, chosen by the bytes so that a finding reproduces.
 inline constexpr unsigned kDeepEvery = 8;
 inline bool deepCheck(const uint8_t *data, size_t size) {
-    quint32 h = 2166136261u; // FNV-1a
-    for (size_t i = 0; i < size; ++i)
-        h = (h ^ data[i]) * 16777619u;
-    return h % kDeepEvery == 0;
+    // Qt's hash with a fixed seed: the same choice in every process, and not instrumented, so
+    // it costs the run nothing next to a loop of traced comparisons.
+    return qHashBits(data, size, 0) % kDeepEvery == 0;
 }
 
 // The fuzzer's bytes without a copy.
@@ -81,4 +83,54 @@ inline void walkValue(const protocol::Amf3Value &v, const QVariant &expected, in
         for (qsizetype i = 0; i < v.size() && budget > 0; ++i)
             walkValue(v.at(i), v.isList() ? list[i] : map.value(QString::number(i)), budget);
     }
+}
+
+// The reader counts every dictionary key's text towards the expanded size by an estimate that
+// must never fall below the text the QVariant form makes.
+inline void checkKeyTextSizes(const protocol::Amf3Document &doc) {
+    protocol::Amf3KeyTextSize sizes(doc);
+    protocol::Amf3VariantBuilder texts(doc);
+    for (std::size_t i = 0; i < doc.nodeCount(); ++i) {
+        const protocol::Amf3Document::Node &n = doc.node(quint32(i));
+        if (n.kind != protocol::amf3::Dictionary)
+            continue;
+        for (quint32 m = 0; m < n.count; ++m) {
+            const quint32 key = doc.member(n.first + m).key;
+            FUZZ_CHECK(sizes.of(key) >= texts.keyTextOf(key).size());
+        }
+    }
+}
+
+// Two documents decoded from equal bytes are equal node by node.
+inline void checkSameDocument(const protocol::Amf3Document &a, const protocol::Amf3Document &b) {
+    using protocol::Amf3Document;
+    FUZZ_CHECK(a.consumed() == b.consumed());
+    FUZZ_CHECK(a.nodeCount() == b.nodeCount() && a.memberCount() == b.memberCount() &&
+               a.stringCount() == b.stringCount());
+    FUZZ_CHECK(a.root().index() == b.root().index());
+    for (quint32 i = 0; i < a.nodeCount(); ++i) {
+        const Amf3Document::Node &x = a.node(i), &y = b.node(i);
+        FUZZ_CHECK(x.kind == y.kind && x.shared == y.shared && x.count == y.count &&
+                   x.first == y.first && x.extra == y.extra);
+        if (x.kind == protocol::amf3::Integer)
+            FUZZ_CHECK(x.integer == y.integer);
+        if (x.kind == protocol::amf3::Double || x.kind == protocol::amf3::Date)
+            FUZZ_CHECK(std::memcmp(&x.number, &y.number, sizeof x.number) == 0);
+        // Bytes held as ranges of the input: XML, byte arrays, numeric vectors.
+        quint32 itemBytes = 0;
+        if (x.kind == protocol::amf3::Xml || x.kind == protocol::amf3::XmlDocument ||
+            x.kind == protocol::amf3::ByteArray)
+            itemBytes = 1;
+        else if (x.kind == protocol::amf3::VectorInt || x.kind == protocol::amf3::VectorUint)
+            itemBytes = 4;
+        else if (x.kind == protocol::amf3::VectorDouble)
+            itemBytes = 8;
+        if (itemBytes)
+            FUZZ_CHECK(a.bytes(x.first, x.count * itemBytes) ==
+                       b.bytes(y.first, y.count * itemBytes));
+    }
+    for (quint32 i = 0; i < a.memberCount(); ++i)
+        FUZZ_CHECK(a.member(i).key == b.member(i).key && a.member(i).value == b.member(i).value);
+    for (quint32 i = 0; i < a.stringCount(); ++i)
+        FUZZ_CHECK(a.utf8(i) == b.utf8(i));
 }

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(variant->consumed == prefix->consumed());
     int budget = 2000;
     walkValue(prefix->root(), variant->value, budget);
+    checkKeyTextSizes(*prefix);
     checkReencodes(variant->value);
     return 0;
 }

@@ -5,21 +5,27 @@
 #include "protocol/FrameReader.h"
 
 namespace {
-// The events in order; with values (re-encoded) on deep runs, otherwise their types and the
-// errors, whose offsets tell where each body began and ended.
-QString describe(const QList<protocol::FrameReader::Event> &events, bool values) {
-    QString out;
-    for (const auto &e : events) {
-        out += e.kind == protocol::FrameReader::Event::Received ? u'R' : (e.fatal ? u'F' : u'E');
-        if (e.kind != protocol::FrameReader::Event::Received)
-            out += e.error;
-        else if (values)
-            out += QString::fromLatin1(protocol::amf3::encode(e.value).toHex());
-        else
-            out += QString::number(e.value.typeId());
+
+using Event = protocol::FrameReader::Event;
+
+// The same events in the same order: kinds, errors (whose offsets tell where each body began
+// and ended) and the decoded documents node by node; on deep runs their QVariant forms too.
+void checkSameEvents(const QList<Event> &a, const QList<Event> &b, bool deep) {
+    FUZZ_CHECK(a.size() == b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        FUZZ_CHECK(a[i].kind == b[i].kind && a[i].fatal == b[i].fatal);
+        FUZZ_CHECK(a[i].error == b[i].error);
+        FUZZ_CHECK((a[i].kind == Event::Received) == a[i].document.root().isValid());
+        checkSameDocument(a[i].document, b[i].document);
+        if (deep && a[i].kind == Event::Received) {
+            const QVariant value = a[i].value();
+            FUZZ_CHECK(protocol::amf3::encode(value) == protocol::amf3::encode(b[i].value()));
+            int budget = 2000;
+            walkValue(a[i].document.root(), value, budget);
+        }
     }
-    return out;
 }
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -31,14 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     // Small frame cap so that bodies get complete within fuzz inputs.
     protocol::FrameReader whole(4096, kFuzzLimits);
-    const bool deep = deepCheck(data, size);
-    const QString expected = describe(whole.feed(stream), deep);
+    const QList<Event> expected = whole.feed(stream);
 
     protocol::FrameReader cut(4096, kFuzzLimits);
-    QList<protocol::FrameReader::Event> events = cut.feed(stream.first(first));
+    QList<Event> events = cut.feed(stream.first(first));
     for (qsizetype pos = first; pos < stream.size(); pos += step)
         events += cut.feed(stream.sliced(pos, qMin(step, stream.size() - pos)));
-    FUZZ_CHECK(describe(events, deep) == expected);
+    checkSameEvents(events, expected, deepCheck(data, size));
     FUZZ_CHECK(cut.failed() == whole.failed());
     FUZZ_CHECK(cut.bufferedBytes() == whole.bufferedBytes());
     return 0;

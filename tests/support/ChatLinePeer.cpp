@@ -9,7 +9,7 @@ bool ChatLinePeer::logIn(quint16 port, const QString &account, const QString &to
             if (ev.kind != protocol::FrameReader::Event::Received)
                 continue;
             const qsizetype before = messages().size();
-            frames.append(ev.value);
+            frames.append(ev.value());
             const QVariantList now = messages();
             for (qsizetype i = before; i < now.size(); ++i)
                 if (now[i].toMap().contains(QStringLiteral("MsgId")))

@@ -77,7 +77,7 @@ void WireChatClient::onReadyRead() {
     for (const auto &ev : m_reader.feed(m_socket->readAll())) {
         if (ev.kind != protocol::FrameReader::Event::Received)
             continue;
-        const QVariantMap frame = ev.value.toMap();
+        const QVariantMap frame = ev.value().toMap();
         const int action = frame.value(QStringLiteral("ActionCode")).toInt();
         QVariantList records;
         if (action == 1)

@@ -57,7 +57,7 @@ void ClientTcpSocket::onEvent(const TcpSocketEvent &event) {
         return;
     const QString &type = event.type;
     if (type == TcpSocketEvent::RECEIVED) {
-        m_processor->processServerCMD(event.data);
+        m_processor->processServerFrame(event.frame.root());
     } else if (type == TcpSocketEvent::CLOSE) {
         m_connected = false;
         Debug::out(QStringLiteral("Discone:") + event.toJson());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Amf3Value.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -11,6 +13,11 @@ public:
     virtual ~IProcessCMD() = default;
     // One decoded server frame.
     virtual void processServerCMD(const QVariant &cmd) = 0;
+    // The same frame read in place, as the socket hands it over; valid during the call only.
+    // Processors that read a few fields override this to skip the QVariant form.
+    virtual void processServerFrame(const protocol::Amf3Value &frame) {
+        processServerCMD(frame.toVariant());
+    }
     // The server closed the connection.
     virtual void processClosed() = 0;
     virtual void processConnected() = 0;

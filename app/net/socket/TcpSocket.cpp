@@ -81,7 +81,11 @@ void TcpSocket::send(const QVariantList &params, const QString &tag) {
 }
 
 void TcpSocket::raise(const QString &type, const QVariant &data) {
-    emit event(TcpSocketEvent{type, data});
+    emit event(TcpSocketEvent{type, data, {}});
+}
+
+void TcpSocket::raise(TcpSocketEvent &&e) {
+    emit event(e);
 }
 
 void TcpSocket::onConnected() {
@@ -123,10 +127,11 @@ void TcpSocket::onReadyRead() {
     if (m_state != State::Connected)
         return;
     const QPointer<TcpSocket> self(this);
-    const QList<protocol::FrameReader::Event> events = m_reader.feed(m_socket->readAll());
-    for (const protocol::FrameReader::Event &ev : events) {
+    QList<protocol::FrameReader::Event> events = m_reader.feed(m_socket->readAll());
+    for (protocol::FrameReader::Event &ev : events) {
         if (ev.kind == protocol::FrameReader::Event::Received) {
-            raise(TcpSocketEvent::RECEIVED, ev.value);
+            // Handed on in the flat form: whoever needs the QVariant form builds it.
+            raise({TcpSocketEvent::RECEIVED, {}, std::move(ev.document)});
         } else {
             if (ev.fatal)
                 drop();

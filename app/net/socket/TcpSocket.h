@@ -61,6 +61,7 @@ private:
     enum class State { Idle, Connecting, Connected, Closed };
 
     void raise(const QString &type, const QVariant &data = {});
+    void raise(TcpSocketEvent &&event);
     void onConnected();
     void onDisconnected();
     void onError(int socketError);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/Amf3Document.h"
+
 #include <QMetaType>
 #include <QString>
 #include <QVariant>
@@ -15,8 +17,11 @@ struct TcpSocketEvent {
     static inline const QString DECODE_ERROR = QStringLiteral("decode_error");
 
     QString type;
-    QVariant data; // "sending": the parameter list; "received": the decoded object
+    QVariant data;                // "sending": the parameter list
+    protocol::Amf3Document frame; // "received": the decoded object, read in place
 
+    // "received": the decoded object as QVariant (built on each call); otherwise data.
+    QVariant value() const;
     // The event as JSON text, for the debug output.
     QString toJson() const;
 };

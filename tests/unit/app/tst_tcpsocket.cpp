@@ -56,7 +56,7 @@ struct Link {
         QVariantList out;
         for (const TcpSocketEvent &e : events) {
             if (e.type == TcpSocketEvent::RECEIVED)
-                out.append(e.data);
+                out.append(e.value());
         }
         return out;
     }

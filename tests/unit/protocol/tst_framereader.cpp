@@ -18,7 +18,7 @@ QStringList describe(const QList<Event> &events) {
     for (const Event &e : events)
         out << (e.kind == Event::Received
                     ? QStringLiteral("received ") +
-                          QString::fromLatin1(amf3::encode(e.value).toHex())
+                          QString::fromLatin1(amf3::encode(e.value()).toHex())
                     : QStringLiteral("decode_error%1").arg(e.fatal ? " fatal" : ""));
     return out;
 }
@@ -100,8 +100,8 @@ void TestFrameReader::twoFramesInOneRead() {
     FrameReader reader;
     const auto events = reader.feed(encodeFrame(chatMessage(1)) + encodeFrame(chatMessage(2)));
     QCOMPARE(events.size(), 2);
-    QCOMPARE(events[0].value, QVariant(chatMessage(1)));
-    QCOMPARE(events[1].value, QVariant(chatMessage(2)));
+    QCOMPARE(events[0].value(), QVariant(chatMessage(1)));
+    QCOMPARE(events[1].value(), QVariant(chatMessage(2)));
 }
 
 void TestFrameReader::partialNextFrameWaits() {
@@ -114,7 +114,7 @@ void TestFrameReader::partialNextFrameWaits() {
         QVERIFY(reader.feed({}).isEmpty()); // nothing new: nothing happens
         const auto rest = reader.feed(next.sliced(k));
         QCOMPARE(rest.size(), 1);
-        QCOMPARE(rest[0].value, QVariant(chatMessage(2)));
+        QCOMPARE(rest[0].value(), QVariant(chatMessage(2)));
     }
 }
 

@@ -24,7 +24,7 @@ public:
     Client(quint16 port, const QString &account) : account(account) {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
             for (const auto &ev : reader.feed(socket.readAll()))
-                frames.append(ev.kind == protocol::FrameReader::Event::Received ? ev.value
+                frames.append(ev.kind == protocol::FrameReader::Event::Received ? ev.value()
                                                                                 : QVariant());
         });
         socket.connectToHost(QHostAddress::LocalHost, port);

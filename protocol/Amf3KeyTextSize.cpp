@@ -1,0 +1,193 @@
+#include "protocol/Amf3KeyTextSize.h"
+
+#include "protocol/Amf3.h"
+
+#include <algorithm>
+
+namespace protocol {
+
+namespace {
+
+// Longest texts of the values that have no fixed length: a double in its shortest form
+// ("-2.2250738585072014e-308"), a date as ISO 8601 with milliseconds and a six-digit year,
+// and "undefined".
+constexpr qint64 kDoubleChars = 24;
+constexpr qint64 kDateChars = 28;
+constexpr qint64 kUndefinedChars = 9;
+// Escaping cannot make a text longer than a few times 64 KiB of key (the reader's cap on a
+// key's weight); this only keeps hostile shapes from overflowing.
+constexpr qint64 kSaturated = qint64(1) << 48;
+
+qint64 digits(qint64 v) {
+    qint64 n = v < 0 ? 2 : 1;
+    for (quint64 a = v < 0 ? 0 - quint64(v) : quint64(v); a >= 10; a /= 10)
+        ++n;
+    return n;
+}
+
+qint64 commas(quint32 count) {
+    return count > 0 ? count - 1 : 0;
+}
+
+} // namespace
+
+qsizetype Amf3KeyTextSize::of(quint32 node) {
+    const Amf3Document::Node &n = m_doc.node(node);
+    switch (n.kind) {
+    case amf3::String:
+        return m_doc.utf8(n.first).size();
+    case amf3::Integer:
+        return digits(n.integer);
+    case amf3::True:
+        return 4;
+    case amf3::False:
+        return 5;
+    case amf3::Null:
+        return 4;
+    case amf3::Undefined:
+        return kUndefinedChars;
+    case amf3::Double:
+        return kDoubleChars;
+    case amf3::Date:
+        return kDateChars;
+    case amf3::Xml:
+    case amf3::XmlDocument:
+        return n.count;
+    case amf3::ByteArray:
+        return std::max<qsizetype>(n.count, 4); // "null" when empty
+    default: {
+        const Profile p = json(node);
+        return qsizetype(std::min(p.plain + p.special, kSaturated));
+    }
+    }
+}
+
+Amf3KeyTextSize::Profile Amf3KeyTextSize::text(QByteArrayView utf8) {
+    Profile p{0, 2};
+    for (const char c : utf8) {
+        const auto u = quint8(c);
+        if (u == '"' || u == '\\') {
+            p.special += 2;
+        } else if (u < 0x20) {
+            // \b \f \n \r \t, or \u00XX
+            const bool shortForm = u == '\b' || u == '\f' || u == '\n' || u == '\r' || u == '\t';
+            p.special += 1;
+            p.plain += shortForm ? 1 : 5;
+        } else {
+            p.plain += 1; // a byte of UTF-8 never makes more than one UTF-16 unit
+        }
+    }
+    return p;
+}
+
+Amf3KeyTextSize::Profile Amf3KeyTextSize::json(quint32 node) {
+    const Amf3Document::Node &n = m_doc.node(node);
+    switch (n.kind) {
+    case amf3::Undefined:
+    case amf3::Null:
+    case amf3::True:
+        return {4, 0};
+    case amf3::False:
+        return {5, 0};
+    case amf3::Integer:
+        return {digits(n.integer), 0};
+    case amf3::Double:
+        return {kDoubleChars, 0};
+    case amf3::Date:
+        return {kDateChars, 2};
+    case amf3::String:
+        return text(m_doc.utf8(n.first));
+    case amf3::Xml:
+    case amf3::XmlDocument:
+    case amf3::ByteArray:
+        return text(m_doc.bytes(n.first, n.count));
+    default:
+        break;
+    }
+    if (m_containers.size() <= node)
+        m_containers.resize(m_doc.nodeCount(), Profile{-1, 0});
+    if (m_containers[node].plain < 0) {
+        // References share nodes: each is worked out once.
+        const Profile p = containerJson(n);
+        m_containers[node] = p;
+    }
+    return m_containers[node];
+}
+
+Amf3KeyTextSize::Profile Amf3KeyTextSize::keyJson(quint32 node) {
+    const Amf3Document::Node &n = m_doc.node(node);
+    switch (n.kind) {
+    case amf3::String:
+        return text(m_doc.utf8(n.first));
+    case amf3::Xml:
+    case amf3::XmlDocument:
+        return text(m_doc.bytes(n.first, n.count));
+    case amf3::ByteArray: {
+        Profile p = text(m_doc.bytes(n.first, n.count));
+        p.plain += 4; // "null" when empty
+        return p;
+    }
+    case amf3::Array:
+    case amf3::Object:
+    case amf3::Dictionary:
+    case amf3::VectorInt:
+    case amf3::VectorUint:
+    case amf3::VectorDouble:
+    case amf3::VectorObject: {
+        // The key's own JSON text, escaped once more as a member name.
+        const Profile inner = json(node);
+        return {inner.plain, std::min(inner.special * 2, kSaturated) + 2};
+    }
+    default:
+        return {of(node), 2};
+    }
+}
+
+Amf3KeyTextSize::Profile Amf3KeyTextSize::containerJson(const Amf3Document::Node &n) {
+    Profile p;
+    switch (n.kind) {
+    case amf3::VectorInt:
+        return {2 + commas(n.count) + qint64(n.count) * 11, 0};
+    case amf3::VectorUint:
+        return {2 + commas(n.count) + qint64(n.count) * 10, 0};
+    case amf3::VectorDouble:
+        return {2 + commas(n.count) + qint64(n.count) * kDoubleChars, 0};
+    case amf3::VectorObject:
+    case amf3::Array:
+        if (n.kind == amf3::VectorObject || n.extra == 0) {
+            p.plain = 2 + commas(n.count);
+            for (quint32 i = 0; i < n.count; ++i)
+                p += json(m_doc.member(n.first + i).value);
+            break;
+        }
+        // An array with named members is an object; its items are named by their index.
+        p.plain = 2 + commas(n.extra + n.count);
+        for (quint32 i = 0; i < n.extra; ++i) {
+            const Amf3Document::Member &m = m_doc.member(n.first + i);
+            p += text(m_doc.utf8(m.key));
+            p += json(m.value);
+        }
+        for (quint32 i = 0; i < n.count; ++i) {
+            p += Profile{digits(i), 2};
+            p += json(m_doc.member(n.first + n.extra + i).value);
+        }
+        p.plain += n.extra + n.count; // the colons
+        break;
+    case amf3::Object:
+    case amf3::Dictionary:
+        p.plain = 2 + commas(n.count) + n.count;
+        for (quint32 i = 0; i < n.count; ++i) {
+            const Amf3Document::Member &m = m_doc.member(n.first + i);
+            p += n.kind == amf3::Object ? text(m_doc.utf8(m.key)) : keyJson(m.key);
+            p += json(m.value);
+        }
+        break;
+    default:
+        break;
+    }
+    p.plain = std::min(p.plain, kSaturated);
+    p.special = std::min(p.special, kSaturated);
+    return p;
+}
+
+} // namespace protocol

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "protocol/Amf3Document.h"
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <vector>
+
+namespace protocol {
+
+// How long the text of a dictionary key gets in the QVariant form (Amf3VariantBuilder::keyText:
+// texts as they are, numbers in decimal, containers as compact JSON), read from the nodes
+// without making the text. The expanded-size estimate counts every key's text; building it
+// (a QVariant tree and a JSON document per key) cost more than the whole parse. The answer is
+// never below the real length in UTF-16 units; it is exact for texts, integers and booleans,
+// and for JSON over ASCII texts, which is what makes nested keys double: escaping doubles
+// every quote and backslash of the key inside.
+class Amf3KeyTextSize {
+public:
+    explicit Amf3KeyTextSize(const Amf3Document &doc) : m_doc(doc) {}
+
+    // node must be complete (all its members read).
+    qsizetype of(quint32 node);
+
+private:
+    // The characters of a JSON text: those escaping leaves as they are, and quotes and
+    // backslashes, which it doubles.
+    struct Profile {
+        qint64 plain = 0;
+        qint64 special = 0;
+        Profile &operator+=(const Profile &o) {
+            plain += o.plain;
+            special += o.special;
+            return *this;
+        }
+    };
+
+    // The node as a value inside a JSON container.
+    Profile json(quint32 node);
+    Profile containerJson(const Amf3Document::Node &n);
+    // The node as a member name of the JSON object its dictionary becomes.
+    Profile keyJson(quint32 node);
+    // A JSON string of these UTF-8 bytes, quotes included.
+    static Profile text(QByteArrayView utf8);
+
+    const Amf3Document &m_doc;
+    std::vector<Profile> m_containers; // by node, plain < 0 until worked out
+};
+
+} // namespace protocol
