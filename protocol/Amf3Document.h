@@ -22,7 +22,7 @@ public:
     Amf3Document() = default;
 
     // Invalid for a document that holds no value (nothing decoded into it).
-    Amf3Value root() const { return m_nodes.isEmpty() ? Amf3Value() : Amf3Value(this, m_root); }
+    Amf3Value root() const { return m_root == kNoRoot ? Amf3Value() : Amf3Value(this, m_root); }
     QVariant toVariant() const { return root().toVariant(); }
     // Bytes the decoded value took at the start of the input.
     qsizetype consumed() const { return m_consumed; }
@@ -31,6 +31,7 @@ public:
     struct Node {
         quint8 kind = 0;
         bool shared = false; // a reference names it: convert it once
+        quint16 spare = 0;   // no padding: nodes compare byte by byte
         quint32 count = 0;   // members, dense items, numeric vector items, or bytes
         // String: string id; XML and byte arrays: offset of the bytes; numeric vectors: offset
         // of the items; containers: first member.
@@ -40,7 +41,7 @@ public:
             qint32 integer;
             double number; // doubles and dates (ms since 1970)
         };
-        Node() : integer(0) {}
+        Node() : number(0) {}
     };
     // Objects and associative parts: key is a string id; dictionaries: key is a node;
     // dense items: key is unused.
@@ -53,6 +54,7 @@ public:
         quint32 length;
     };
     static constexpr quint32 kEmptyString = 0xFFFFFFFF; // string id of ""
+    static constexpr quint32 kNoRoot = 0xFFFFFFFF;      // nothing decoded (or it failed)
 
     const Node &node(quint32 index) const { return m_nodes[index]; }
     const Member &member(quint32 index) const { return m_members[index]; }
@@ -66,11 +68,20 @@ public:
         return m_data.sliced(offset, length);
     }
     std::size_t stringCount() const { return std::size_t(m_strings.size()); }
+    // Equal when read from equal bytes into equal nodes: what the same value decoded twice
+    // gives, wherever its bytes were.
+    friend bool operator==(const Amf3Document &a, const Amf3Document &b);
+    friend bool operator!=(const Amf3Document &a, const Amf3Document &b) { return !(a == b); }
+
     std::size_t nodeCount() const { return std::size_t(m_nodes.size()); }
     std::size_t memberCount() const { return std::size_t(m_members.size()); }
 
 private:
     friend class Amf3Reader;
+    // Empty again, keeping the room already allocated.
+    void clear();
+    // Ready for a value read from data (kept by the document).
+    void start(QByteArray data);
 
     QByteArray m_owned;    // the input, when the document outlives the caller's bytes
     QByteArrayView m_data; // what offsets point into
@@ -78,8 +89,11 @@ private:
     QVarLengthArray<Node, 16> m_nodes;
     QVarLengthArray<Member, 16> m_members;
     QVarLengthArray<Span, 8> m_strings;
-    quint32 m_root = 0;
+    quint32 m_root = kNoRoot;
     qsizetype m_consumed = 0;
 };
 
 } // namespace protocol
+
+// Plain data: arrays of nodes are copied and freed without a loop over them.
+Q_DECLARE_TYPEINFO(protocol::Amf3Document::Node, Q_PRIMITIVE_TYPE);

@@ -99,8 +99,12 @@ Amf3KeyTextSize::Profile Amf3KeyTextSize::json(quint32 node) {
         return text(m_doc.utf8(n.first));
     case amf3::Xml:
     case amf3::XmlDocument:
-    case amf3::ByteArray:
         return text(m_doc.bytes(n.first, n.count));
+    case amf3::ByteArray: {
+        Profile p = text(m_doc.bytes(n.first, n.count));
+        p.plain += 4; // "null" when empty
+        return p;
+    }
     default:
         break;
     }

@@ -2,7 +2,6 @@
 
 #include "protocol/Amf3.h"
 
-#include <QStringBuilder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -24,9 +23,7 @@ bool isContainer(quint8 kind) {
 // Their texts are built out of line so that the readers stay small.
 Q_DECL_COLD_FUNCTION Q_NEVER_INLINE bool unknownMarker(WireReader &in, quint8 marker) {
     in.unread();
-    const char digits[] = "0123456789abcdef";
-    const char hex[] = {digits[marker >> 4], digits[marker & 15], 0};
-    return in.fail(QLatin1String("unknown marker 0x") % QLatin1String(hex));
+    return in.failf("unknown marker 0x%02x", marker);
 }
 
 } // namespace
@@ -55,11 +52,11 @@ bool Amf3Reader::read(quint32 &node) {
     qsizetype weight = 0;
     m_in.clearError();
     m_objects.resetDeepest();
-    m_pending.clear();
+    if (!m_pending.isEmpty()) // after a failure
+        m_pending.clear();
     // Offsets and counts are 32-bit; frames and inflated blobs are far below that.
     if (quint64(m_in.data().size()) >= std::numeric_limits<quint32>::max())
-        return m_in.fail(QLatin1String("input of ") % QString::number(m_in.data().size()) %
-                         QLatin1String(" bytes is too large"));
+        return m_in.failf("input of %lld bytes is too large", qlonglong(m_in.data().size()));
     if (!readValue(node, weight, m_baseDepth + 1))
         return false;
     m_lastWeight = weight;
@@ -69,9 +66,9 @@ bool Amf3Reader::read(quint32 &node) {
     return true;
 }
 
-bool Amf3Reader::readU29Long(quint32 &out) {
-    quint32 value = 0;
-    for (int i = 0; i < 3; ++i) {
+bool Amf3Reader::readU29Long(quint8 first, quint32 &out) {
+    quint32 value = first & 0x7F;
+    for (int i = 1; i < 3; ++i) {
         quint8 b = 0;
         if (!m_in.u8(b))
             return false;
@@ -109,7 +106,7 @@ bool Amf3Reader::readString(quint32 &id, qsizetype &weight) {
             id = Amf3Document::kEmptyString; // the empty text is never a reference
         } else {
             id = quint32(m_doc.m_strings.size());
-            m_doc.m_strings.push_back({quint32(bytes.data() - m_in.data().data()), length});
+            m_doc.m_strings.push_back({m_in.offsetOf(bytes), length});
         }
     }
     weight = kNodeWeight + length;
@@ -139,30 +136,27 @@ bool Amf3Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
     case amf3::Null:
     case amf3::False:
     case amf3::True:
-        node = addNode(marker);
+        addNode(marker, node);
         return true;
     case amf3::Integer: {
         quint32 u;
         if (!readU29(u))
             return false;
-        node = addNode(marker);
-        m_doc.m_nodes[node].integer = qint32(u << 3) >> 3; // sign-extend the 29 bits
+        addNode(marker, node).integer = qint32(u << 3) >> 3; // sign-extend the 29 bits
         return true;
     }
     case amf3::Double: {
         double d;
         if (!m_in.f64(d))
             return false;
-        node = addNode(marker);
-        m_doc.m_nodes[node].number = d;
+        addNode(marker, node).number = d;
         return true;
     }
     case amf3::String: {
         quint32 id;
         if (!readString(id, weight))
             return false;
-        node = addNode(marker);
-        m_doc.m_nodes[node].first = id;
+        addNode(marker, node).first = id;
         return true;
     }
     case amf3::XmlDocument:
@@ -197,9 +191,8 @@ bool Amf3Reader::readBytes(quint8 marker, quint32 &node, qsizetype &weight, int 
         return true;
     if (!m_in.bytes(header >> 1, bytes))
         return false;
-    node = addNode(marker);
-    Node &n = m_doc.m_nodes[node];
-    n.first = quint32(bytes.data() - m_in.data().data());
+    Node &n = addNode(marker, node);
+    n.first = m_in.offsetOf(bytes);
     n.count = quint32(bytes.size());
     weight += bytes.size();
     m_objects.add(node, weight);
@@ -216,8 +209,7 @@ bool Amf3Reader::readDate(quint32 &node, qsizetype &weight, int depth) {
         return true;
     if (!m_in.f64(ms))
         return false;
-    node = addNode(amf3::Date);
-    m_doc.m_nodes[node].number = ms;
+    addNode(amf3::Date, node).number = ms;
     m_objects.add(node, weight);
     return true;
 }
@@ -269,7 +261,7 @@ bool Amf3Reader::readArray(quint32 &node, qsizetype &weight, int depth) {
     std::size_t slot = 0;
     if (!m_objects.open(depth, m_in, slot))
         return false;
-    node = addNode(amf3::Array);
+    addNode(amf3::Array, node);
     const quint32 count = header >> 1;
     const qsizetype start = m_pending.size();
     if (!readDynamicMembers(weight, depth) || !m_in.checkCount(count, 1, "array"))
@@ -327,7 +319,7 @@ bool Amf3Reader::readObject(quint32 &node, qsizetype &weight, int depth) {
     std::size_t slot = 0;
     if (!m_objects.open(depth, m_in, slot) || !readTraits(header, traitIndex))
         return false;
-    node = addNode(amf3::Object);
+    addNode(amf3::Object, node);
     const Trait trait = m_traits[traitIndex]; // a copy: members may add traits
     const qsizetype start = m_pending.size();
     for (quint32 i = 0; i < trait.sealedCount; ++i) {
@@ -367,7 +359,7 @@ bool Amf3Reader::readVector(quint8 marker, quint32 &node, qsizetype &weight, int
         qsizetype ignored;
         if (!readString(typeName, ignored) || !m_in.checkCount(count, 1, "vector"))
             return false;
-        node = addNode(marker);
+        addNode(marker, node);
         const qsizetype start = m_pending.size();
         if (!readItems(count, weight, depth))
             return false;
@@ -380,9 +372,8 @@ bool Amf3Reader::readVector(quint8 marker, quint32 &node, qsizetype &weight, int
         if (!m_in.checkCount(count, size, "vector") || !m_in.bytes(count * size, items) ||
             !m_in.grow(weight, qsizetype(count) * kNodeWeight))
             return false;
-        node = addNode(marker);
-        Node &n = m_doc.m_nodes[node];
-        n.first = quint32(items.data() - m_in.data().data());
+        Node &n = addNode(marker, node);
+        n.first = m_in.offsetOf(items);
         n.count = count;
     }
     closeContainer(node, slot, weight);
@@ -403,7 +394,7 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
     if (!m_objects.open(depth, m_in, slot) || !m_in.u8(weakKeys) ||
         !m_in.checkCount(count, 2, "dictionary"))
         return false;
-    node = addNode(amf3::Dictionary);
+    addNode(amf3::Dictionary, node);
     const qsizetype start = m_pending.size();
     for (quint32 i = 0; i < count; ++i) {
         quint32 key, value;
@@ -414,8 +405,7 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
         // Keys that are objects become JSON text, which escaping can make several times
         // larger than the key; dictionaries keyed by such texts would double at each level.
         if (isContainer(m_doc.m_nodes[key].kind) && keyWeight > kMaxComplexKeyWeight)
-            return m_in.fail(QLatin1String("dictionary key of ") % QString::number(keyWeight) %
-                             QLatin1String(" bytes"));
+            return m_in.failf("dictionary key of %lld bytes", qlonglong(keyWeight));
         if (!m_in.grow(weight, m_keyTexts.of(key)))
             return false;
         m_pending.push_back({key, value});
@@ -430,8 +420,7 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
 bool Amf3Reader::decodeInto(Amf3Document &doc, QByteArray data, bool whole,
                             const DecodeLimits &limits, QString &error, qsizetype offset,
                             qsizetype length) {
-    doc = Amf3Document();
-    doc.m_owned = std::move(data);
+    doc.start(std::move(data));
     const QByteArrayView input =
         QByteArrayView(doc.m_owned)
             .sliced(offset, length < 0 ? doc.m_owned.size() - offset : length);
@@ -439,14 +428,14 @@ bool Amf3Reader::decodeInto(Amf3Document &doc, QByteArray data, bool whole,
     quint32 root;
     if (!reader.read(root)) {
         error = reader.error();
-        doc = Amf3Document();
+        doc.m_root = Amf3Document::kNoRoot;
         return false;
     }
     if (whole && !reader.atEnd()) {
-        error = QLatin1String("amf3: ") % QString::number(input.size() - reader.position()) %
-                QLatin1String(" bytes after the value at offset ") %
-                QString::number(reader.position());
-        doc = Amf3Document();
+        error = WireReader::ascii("amf3: %lld bytes after the value at offset %lld",
+                                  qlonglong(input.size() - reader.position()),
+                                  qlonglong(reader.position()));
+        doc.m_root = Amf3Document::kNoRoot;
         return false;
     }
     return true;

@@ -63,24 +63,27 @@ private:
         bool dynamic = false;
     };
 
-    quint32 addNode(quint8 kind) {
-        m_doc.m_nodes.emplace_back().kind = kind;
-        return quint32(m_doc.m_nodes.size() - 1);
+    // A new node; index is where it stands. The reference holds until the next node is added.
+    Node &addNode(quint8 kind, quint32 &index) {
+        index = quint32(m_doc.m_nodes.size());
+        Node &n = m_doc.m_nodes.emplace_back();
+        n.kind = kind;
+        return n;
     }
     bool readValue(quint32 &node, qsizetype &weight, int depth);
     bool readU29(quint32 &out) {
         // Most integers, lengths and references fit in one byte.
-        if (m_in.left() > 0) {
-            const auto b = quint8(m_in.data()[m_in.position()]);
-            if (b < 0x80) {
-                m_in.setPosition(m_in.position() + 1);
-                out = b;
-                return true;
-            }
+        quint8 b;
+        if (!m_in.u8(b))
+            return false;
+        if (b < 0x80) {
+            out = b;
+            return true;
         }
-        return readU29Long(out);
+        return readU29Long(b, out);
     }
-    bool readU29Long(quint32 &out);
+    // The rest of a U29 whose first byte has the high bit set.
+    bool readU29Long(quint8 first, quint32 &out);
     bool readString(quint32 &id, qsizetype &weight);
     // Reads the U29 header of a complex value; ref is true when it was a reference (node set).
     bool readHeader(quint32 &header, bool &ref, quint32 &node, qsizetype &weight, int depth);

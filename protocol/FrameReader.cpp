@@ -4,7 +4,6 @@
 #include "protocol/Amf3Reader.h"
 #include "protocol/WireWriter.h"
 
-#include <QStringBuilder>
 #include <QtEndian>
 
 namespace protocol {
@@ -27,8 +26,31 @@ QList<FrameReader::Event> FrameReader::feed(QByteArrayView data) {
     return takeFrames();
 }
 
+qsizetype FrameReader::countEvents() const {
+    qsizetype events = 0;
+    qsizetype pos = m_start;
+    qint32 length = m_frameLength;
+    bool pending = m_lengthPending;
+    while (true) {
+        if (!pending && m_buffer.size() - pos > 4) {
+            length = qFromBigEndian<qint32>(m_buffer.constData() + pos);
+            pos += 4;
+            pending = true;
+            if (length < 0 || length > m_maxFrameBytes)
+                return events + 1;
+        }
+        if (!pending || m_buffer.size() - pos < length)
+            return events;
+        ++events;
+        pos += length;
+        pending = false;
+    }
+}
+
 QList<FrameReader::Event> FrameReader::takeFrames() {
     QList<Event> events;
+    // An event holds a whole document: the list is made once, at its size.
+    events.reserve(countEvents());
     while (true) {
         bool took = false;
         // More than 4 bytes, not 4: a length alone waits for its body to start.
@@ -40,8 +62,8 @@ QList<FrameReader::Event> FrameReader::takeFrames() {
                 // Without a trustworthy length the next frame cannot be found.
                 Event ev;
                 ev.kind = Event::DecodeError;
-                ev.error = QLatin1String("frame length ") % QString::number(length) %
-                           QLatin1String(" outside 0..") % QString::number(m_maxFrameBytes);
+                ev.error = WireReader::ascii("frame length %d outside 0..%lld", length,
+                                             qlonglong(m_maxFrameBytes));
                 ev.fatal = true;
                 events.append(std::move(ev));
                 m_failed = true;

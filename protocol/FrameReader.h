@@ -51,6 +51,8 @@ public:
 
 private:
     QList<Event> takeFrames();
+    // The events takeFrames will report, without decoding anything.
+    qsizetype countEvents() const;
 
     qsizetype m_maxFrameBytes;
     DecodeLimits m_limits;

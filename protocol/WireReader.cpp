@@ -1,32 +1,64 @@
 #include "protocol/WireReader.h"
 
-#include <QStringBuilder>
 #include <QtEndian>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace protocol {
 
-// Most hostile input fails: its texts are built in one go, not through chains of arg().
 bool WireReader::fail(const QString &what) {
-    if (m_error.isEmpty())
-        m_error = QLatin1String(m_codec) % QLatin1String(": ") % what %
-                  QLatin1String(" at offset ") % QString::number(m_pos);
+    if (m_error.isEmpty()) {
+        char offset[40];
+        const int n =
+            std::snprintf(offset, sizeof offset, " at offset %lld", qlonglong(position()));
+        QString text;
+        text.reserve(qsizetype(std::strlen(m_codec)) + 2 + what.size() + n);
+        text.append(QLatin1String(m_codec)).append(QLatin1String(": ")).append(what);
+        m_error = text.append(QLatin1String(offset, n));
+    }
     return false;
 }
 
+bool WireReader::failf(const char *format, ...) {
+    if (!m_error.isEmpty())
+        return false;
+    // Written into one buffer by the C library and made a QString once: the formats are ASCII.
+    char text[400];
+    const auto room = [&](int used) {
+        return used < int(sizeof text) ? used : int(sizeof text) - 1;
+    };
+    int n = room(std::snprintf(text, sizeof text, "%s: ", m_codec));
+    va_list args;
+    va_start(args, format);
+    n = room(n + std::vsnprintf(text + n, sizeof text - n, format, args));
+    va_end(args);
+    n = room(n +
+             std::snprintf(text + n, sizeof text - n, " at offset %lld", qlonglong(position())));
+    m_error = QString::fromLatin1(text, n);
+    return false;
+}
+
+QString WireReader::ascii(const char *format, ...) {
+    char text[400];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return QString::fromLatin1(text, qBound(0, n, int(sizeof text) - 1));
+}
+
 bool WireReader::beyondTable(const char *table, quint64 index, quint64 size) {
-    const QLatin1String name = table ? QLatin1String(table) : QLatin1String();
-    return fail(name % QLatin1String(table ? " reference " : "reference ") %
-                QString::number(index) % QLatin1String(" beyond a table of ") %
-                QString::number(size));
+    return failf("%s%sreference %llu beyond a table of %llu", table ? table : "", table ? " " : "",
+                 qulonglong(index), qulonglong(size));
 }
 
 bool WireReader::expandsTooMuch() {
-    return fail(QLatin1String("value expands beyond ") % QString::number(m_maxExpanded) %
-                QLatin1String(" bytes"));
+    return failf("value expands beyond %lld bytes", qlonglong(m_maxExpanded));
 }
 
 bool WireReader::truncated() {
@@ -36,36 +68,33 @@ bool WireReader::truncated() {
 bool WireReader::u16(quint16 &out) {
     if (left() < 2)
         return fail(QStringLiteral("truncated value"));
-    out = qFromBigEndian<quint16>(m_data.data() + m_pos);
-    m_pos += 2;
+    out = qFromBigEndian<quint16>(m_cur);
+    m_cur += 2;
     return true;
 }
 
 bool WireReader::u32(quint32 &out) {
     if (left() < 4)
         return fail(QStringLiteral("truncated value"));
-    out = qFromBigEndian<quint32>(m_data.data() + m_pos);
-    m_pos += 4;
+    out = qFromBigEndian<quint32>(m_cur);
+    m_cur += 4;
     return true;
 }
 
 bool WireReader::f64(double &out) {
     if (left() < 8)
         return fail(QStringLiteral("truncated number"));
-    out = std::bit_cast<double>(qFromBigEndian<quint64>(m_data.data() + m_pos));
-    m_pos += 8;
+    out = std::bit_cast<double>(qFromBigEndian<quint64>(m_cur));
+    m_cur += 8;
     return true;
 }
 
 bool WireReader::beyondEnd(qsizetype length) {
-    return fail(QLatin1String("length ") % QString::number(length) % QLatin1String(" beyond the ") %
-                QString::number(left()) % QLatin1String(" bytes left"));
+    return failf("length %lld beyond the %lld bytes left", qlonglong(length), qlonglong(left()));
 }
 
 bool WireReader::tooMany(quint32 count, const char *what) {
-    return fail(QLatin1String(what) % QLatin1String(" of ") % QString::number(count) %
-                QLatin1String(" items with ") % QString::number(left()) %
-                QLatin1String(" bytes left"));
+    return failf("%s of %u items with %lld bytes left", what, count, qlonglong(left()));
 }
 
 QDateTime WireReader::dateFromMs(double ms) {

@@ -5,7 +5,6 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
-#include <QStringBuilder>
 #include <QVarLengthArray>
 #include <QVariant>
 
@@ -15,33 +14,37 @@
 namespace protocol {
 
 // Bounds-checked big-endian reads over hostile bytes, shared by the AMF0, AMF3 and packet
-// readers. The first failure's text is kept (with the offset where it happened).
+// readers. The first failure's text is kept (with the offset where it happened). The reads
+// move a cursor and compare it with the end: no index is turned into a pointer per byte.
 class WireReader {
 public:
     WireReader(QByteArrayView data, const char *codec, qsizetype maxExpandedBytes = 0)
-        : m_data(data), m_codec(codec), m_maxExpanded(maxExpandedBytes) {}
+        : m_begin(data.data()), m_cur(data.data()), m_end(data.data() + data.size()),
+          m_codec(codec), m_maxExpanded(maxExpandedBytes) {}
 
-    QByteArrayView data() const { return m_data; }
-    qsizetype position() const { return m_pos; }
-    void setPosition(qsizetype pos) { m_pos = pos; }
-    qsizetype left() const { return m_data.size() - m_pos; }
-    bool atEnd() const { return m_pos >= m_data.size(); }
-    void unread() { --m_pos; }
+    QByteArrayView data() const { return QByteArrayView(m_begin, m_end - m_begin); }
+    qsizetype position() const { return m_cur - m_begin; }
+    void setPosition(qsizetype pos) { m_cur = m_begin + pos; }
+    qsizetype left() const { return m_end - m_cur; }
+    bool atEnd() const { return m_cur >= m_end; }
+    void unread() { --m_cur; }
+    // Offset of bytes handed out by bytes(), from the start of the data.
+    quint32 offsetOf(QByteArrayView bytes) const { return quint32(bytes.data() - m_begin); }
 
     bool u8(quint8 &out) {
-        if (m_pos >= m_data.size())
+        if (m_cur == m_end)
             return truncated();
-        out = quint8(m_data[m_pos++]);
+        out = quint8(*m_cur++);
         return true;
     }
     bool u16(quint16 &out);
     bool u32(quint32 &out);
     bool f64(double &out);
     bool bytes(qsizetype length, QByteArrayView &out) {
-        if (length > left())
+        if (length > m_end - m_cur)
             return beyondEnd(length);
-        out = m_data.sliced(m_pos, length);
-        m_pos += length;
+        out = QByteArrayView(m_cur, length);
+        m_cur += length;
         return true;
     }
     // A count of items that take at least itemBytes each must fit into what is left.
@@ -56,6 +59,9 @@ public:
     }
 
     bool fail(const QString &what);
+    // The same with what written printf-style (ASCII), in one go: most hostile input fails,
+    // and chains of arg() cost more than the parse.
+    bool failf(const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(2, 3);
     // "<table> reference <index> beyond a table of <size>" (no table name: "reference ...").
     bool beyondTable(const char *table, quint64 index, quint64 size);
     const QString &error() const { return m_error; }
@@ -65,6 +71,9 @@ public:
     // Dates travel as milliseconds since 1970 in a double; NaN and values beyond the
     // JavaScript range become an invalid QDateTime.
     static QDateTime dateFromMs(double ms);
+    // An ASCII text written printf-style, made a QString in one go (QString::asprintf costs
+    // more than the parse of a hostile value).
+    static QString ascii(const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(1, 2);
 
 private:
     // The failure paths, out of line so that the checks above stay small.
@@ -73,10 +82,11 @@ private:
     bool tooMany(quint32 count, const char *what);
     bool expandsTooMuch();
 
-    QByteArrayView m_data;
+    const char *m_begin;
+    const char *m_cur;
+    const char *m_end;
     const char *m_codec;
     qsizetype m_maxExpanded;
-    qsizetype m_pos = 0;
     QString m_error;
 };
 
@@ -93,7 +103,7 @@ public:
     // A container at depth (the top value is depth 1); fails beyond the depth limit.
     bool open(int depth, WireReader &in, std::size_t &slot) {
         if (depth > m_maxDepth)
-            return in.fail(QLatin1String("nesting deeper than ") % QString::number(m_maxDepth));
+            return in.failf("nesting deeper than %d", m_maxDepth);
         slot = std::size_t(m_entries.size());
         m_entries.push_back({{}, 0, 0, depth, m_deepest, false});
         m_deepest = depth;
@@ -117,11 +127,9 @@ public:
             return in.beyondTable(nullptr, index, quint64(m_entries.size()));
         const Entry &entry = m_entries[index];
         if (!entry.complete)
-            return in.fail(QLatin1String("reference ") % QString::number(index) %
-                           QLatin1String(" to a value that contains it"));
+            return in.failf("reference %u to a value that contains it", index);
         if (entry.height > 0 && depth + entry.height - 1 > m_maxDepth)
-            return in.fail(QLatin1String("reference ") % QString::number(index) %
-                           QLatin1String(" nests deeper than ") % QString::number(m_maxDepth));
+            return in.failf("reference %u nests deeper than %d", index, m_maxDepth);
         placed(depth, entry.height);
         value = entry.value;
         weight = entry.weight;
@@ -166,10 +174,9 @@ template <typename Decoder>
 Result<QVariant> decodeWhole(Decoder &decoder, QByteArrayView data, const char *codec) {
     auto value = decoder.read();
     if (value && !decoder.atEnd())
-        return Result<QVariant>::failure(QLatin1String(codec) % QLatin1String(": ") %
-                                         QString::number(data.size() - decoder.position()) %
-                                         QLatin1String(" bytes after the value at offset ") %
-                                         QString::number(decoder.position()));
+        return Result<QVariant>::failure(WireReader::ascii(
+            "%s: %lld bytes after the value at offset %lld", codec,
+            qlonglong(data.size() - decoder.position()), qlonglong(decoder.position())));
     return value;
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 // Fuzz runs build, re-encode and decode again every value a reference stands for, which costs
 // a few heap blocks per node under the address sanitizer. A small cap keeps each run short;
@@ -99,38 +98,4 @@ inline void checkKeyTextSizes(const protocol::Amf3Document &doc) {
             FUZZ_CHECK(sizes.of(key) >= texts.keyTextOf(key).size());
         }
     }
-}
-
-// Two documents decoded from equal bytes are equal node by node.
-inline void checkSameDocument(const protocol::Amf3Document &a, const protocol::Amf3Document &b) {
-    using protocol::Amf3Document;
-    FUZZ_CHECK(a.consumed() == b.consumed());
-    FUZZ_CHECK(a.nodeCount() == b.nodeCount() && a.memberCount() == b.memberCount() &&
-               a.stringCount() == b.stringCount());
-    FUZZ_CHECK(a.root().index() == b.root().index());
-    for (quint32 i = 0; i < a.nodeCount(); ++i) {
-        const Amf3Document::Node &x = a.node(i), &y = b.node(i);
-        FUZZ_CHECK(x.kind == y.kind && x.shared == y.shared && x.count == y.count &&
-                   x.first == y.first && x.extra == y.extra);
-        if (x.kind == protocol::amf3::Integer)
-            FUZZ_CHECK(x.integer == y.integer);
-        if (x.kind == protocol::amf3::Double || x.kind == protocol::amf3::Date)
-            FUZZ_CHECK(std::memcmp(&x.number, &y.number, sizeof x.number) == 0);
-        // Bytes held as ranges of the input: XML, byte arrays, numeric vectors.
-        quint32 itemBytes = 0;
-        if (x.kind == protocol::amf3::Xml || x.kind == protocol::amf3::XmlDocument ||
-            x.kind == protocol::amf3::ByteArray)
-            itemBytes = 1;
-        else if (x.kind == protocol::amf3::VectorInt || x.kind == protocol::amf3::VectorUint)
-            itemBytes = 4;
-        else if (x.kind == protocol::amf3::VectorDouble)
-            itemBytes = 8;
-        if (itemBytes)
-            FUZZ_CHECK(a.bytes(x.first, x.count * itemBytes) ==
-                       b.bytes(y.first, y.count * itemBytes));
-    }
-    for (quint32 i = 0; i < a.memberCount(); ++i)
-        FUZZ_CHECK(a.member(i).key == b.member(i).key && a.member(i).value == b.member(i).value);
-    for (quint32 i = 0; i < a.stringCount(); ++i)
-        FUZZ_CHECK(a.utf8(i) == b.utf8(i));
 }

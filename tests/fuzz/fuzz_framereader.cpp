@@ -9,20 +9,17 @@ namespace {
 using Event = protocol::FrameReader::Event;
 
 // The same events in the same order: kinds, errors (whose offsets tell where each body began
-// and ended) and the decoded documents node by node; on deep runs their QVariant forms too.
-void checkSameEvents(const QList<Event> &a, const QList<Event> &b, bool deep) {
-    FUZZ_CHECK(a.size() == b.size());
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        FUZZ_CHECK(a[i].kind == b[i].kind && a[i].fatal == b[i].fatal);
-        FUZZ_CHECK(a[i].error == b[i].error);
-        FUZZ_CHECK((a[i].kind == Event::Received) == a[i].document.root().isValid());
-        checkSameDocument(a[i].document, b[i].document);
-        if (deep && a[i].kind == Event::Received) {
-            const QVariant value = a[i].value();
-            FUZZ_CHECK(protocol::amf3::encode(value) == protocol::amf3::encode(b[i].value()));
-            int budget = 2000;
-            walkValue(a[i].document.root(), value, budget);
-        }
+// and ended) and the decoded documents, bytes and nodes; on deep runs their QVariant forms too.
+void checkSameEvent(const Event &a, const Event &b, bool deep) {
+    FUZZ_CHECK(a.kind == b.kind && a.fatal == b.fatal);
+    FUZZ_CHECK(a.error == b.error);
+    FUZZ_CHECK((a.kind == Event::Received) == a.document.root().isValid());
+    FUZZ_CHECK(a.document == b.document);
+    if (deep && a.kind == Event::Received) {
+        const QVariant value = a.value();
+        FUZZ_CHECK(protocol::amf3::encode(value) == protocol::amf3::encode(b.value()));
+        int budget = 2000;
+        walkValue(a.document.root(), value, budget);
     }
 }
 
@@ -40,10 +37,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QList<Event> expected = whole.feed(stream);
 
     protocol::FrameReader cut(4096, kFuzzLimits);
-    QList<Event> events = cut.feed(stream.first(first));
+    const bool deep = deepCheck(data, size);
+    qsizetype next = 0; // of the expected events
+    const auto check = [&](const QList<Event> &events) {
+        FUZZ_CHECK(events.size() <= expected.size() - next);
+        for (const Event &e : events)
+            checkSameEvent(e, expected[next++], deep);
+    };
+    check(cut.feed(stream.first(first)));
     for (qsizetype pos = first; pos < stream.size(); pos += step)
-        events += cut.feed(stream.sliced(pos, qMin(step, stream.size() - pos)));
-    checkSameEvents(events, expected, deepCheck(data, size));
+        check(cut.feed(stream.sliced(pos, qMin(step, stream.size() - pos))));
+    FUZZ_CHECK(next == expected.size());
     FUZZ_CHECK(cut.failed() == whole.failed());
     FUZZ_CHECK(cut.bufferedBytes() == whole.bufferedBytes());
     return 0;
