@@ -32,5 +32,8 @@ enum Marker : quint8 {
 QByteArray encode(const QVariant &value);
 // Exactly one value filling all of data.
 Result<QVariant> decode(QByteArrayView data, const DecodeLimits &limits = {});
+// The flat form of decode, read in place through Amf3Document::root() (AMF0 types take the
+// AMF3 kinds that give the same QVariant). The document keeps data. Same checks and errors.
+Result<Amf3Document> decodeDocument(const QByteArray &data, const DecodeLimits &limits = {});
 
 } // namespace protocol::amf0

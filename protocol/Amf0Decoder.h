@@ -1,14 +1,12 @@
 #pragma once
 
-#include "protocol/Amf3Decoder.h"
+#include "protocol/Amf0Reader.h"
+#include "protocol/Amf3Document.h"
 #include "protocol/Limits.h"
 #include "protocol/Result.h"
-#include "protocol/WireReader.h"
 
 #include <QByteArrayView>
 #include <QVariant>
-
-#include <memory>
 
 namespace protocol {
 
@@ -25,28 +23,21 @@ namespace protocol {
 class Amf0Decoder {
 public:
     explicit Amf0Decoder(QByteArrayView data, DecodeLimits limits = {});
+    Q_DISABLE_COPY_MOVE(Amf0Decoder)
 
     Result<QVariant> read();
-
-    qsizetype position() const { return m_in.position(); }
-    void setPosition(qsizetype pos) { m_in.setPosition(pos); }
-    bool atEnd() const { return m_in.atEnd(); }
+    qsizetype position() const { return m_reader.position(); }
+    void setPosition(qsizetype pos) { m_reader.setPosition(pos); }
+    bool atEnd() const { return m_reader.atEnd(); }
     // Fresh AMF0 and AMF3 reference tables.
-    void resetTables();
+    void resetTables() { m_reader.resetTables(); }
     // Size estimate of the last value read, fully expanded (see DecodeLimits).
-    qsizetype lastExpandedBytes() const { return m_lastWeight; }
+    qsizetype lastExpandedBytes() const { return m_reader.lastExpandedBytes(); }
 
 private:
-    bool readValue(QVariant &out, qsizetype &weight, int depth);
-    bool readUtf8(quint32 length, QString &out);
-    bool readPairs(QVariantMap &map, qsizetype &weight, int depth);
-    bool readAmf3(QVariant &out, qsizetype &weight, int depth);
-
-    WireReader m_in;
-    DecodeLimits m_limits;
-    qsizetype m_lastWeight = 0;
-    ReferenceTable<QVariant> m_objects;
-    std::unique_ptr<Amf3Decoder> m_amf3;
+    // The flat form is read first (every check happens there), then turned into QVariant.
+    Amf3Document m_doc;
+    Amf0Reader m_reader;
 };
 
 } // namespace protocol

@@ -77,6 +77,7 @@ public:
     std::size_t memberCount() const { return std::size_t(m_members.size()); }
 
 private:
+    friend class Amf0Reader;
     friend class Amf3Reader;
     // Empty again, keeping the room already allocated.
     void clear();

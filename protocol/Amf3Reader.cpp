@@ -42,7 +42,7 @@ Amf3Reader::Amf3Reader(Amf3Document &doc, QByteArrayView data, DecodeLimits limi
 }
 
 void Amf3Reader::resetTables() {
-    m_stringBase = quint32(m_doc.m_strings.size());
+    m_stringRefs.clear();
     m_objects.clear();
     m_traits.clear();
     m_traitMembers.clear();
@@ -92,10 +92,9 @@ bool Amf3Reader::readString(quint32 &id, qsizetype &weight) {
     quint32 length;
     if (!(header & 1)) {
         const quint32 index = header >> 1;
-        const std::size_t tableSize = m_doc.m_strings.size() - m_stringBase;
-        if (index >= tableSize)
-            return m_in.beyondTable("string", index, tableSize);
-        id = m_stringBase + index;
+        if (index >= quint32(m_stringRefs.size()))
+            return m_in.beyondTable("string", index, quint64(m_stringRefs.size()));
+        id = m_stringRefs[index];
         length = m_doc.m_strings[id].length;
     } else {
         QByteArrayView bytes;
@@ -107,6 +106,7 @@ bool Amf3Reader::readString(quint32 &id, qsizetype &weight) {
         } else {
             id = quint32(m_doc.m_strings.size());
             m_doc.m_strings.push_back({m_in.offsetOf(bytes), length});
+            m_stringRefs.push_back(id);
         }
     }
     weight = kNodeWeight + length;

@@ -107,9 +107,9 @@ private:
     int m_baseDepth = 0;
     qsizetype m_lastWeight = 0;
     int m_lastHeight = 0;
-    // Texts enter the document in the order of the string reference table, so reference i is
-    // string m_stringBase + i (the base moves on when the tables are reset).
-    quint32 m_stringBase = 0;
+    // The string reference table: reference i is text m_stringRefs[i] of the document, which
+    // also holds the texts of other values (AMF0 around AMF3, earlier tables).
+    QVarLengthArray<quint32, 16> m_stringRefs;
     ReferenceTable<quint32> m_objects; // object reference index -> node
     std::vector<Trait> m_traits;
     std::vector<quint32> m_traitMembers; // string ids of the sealed member names

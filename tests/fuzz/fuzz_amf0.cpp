@@ -1,4 +1,5 @@
-// AMF0 values and remoting packets from hostile bytes.
+// AMF0 values and remoting packets from hostile bytes: no crash, no hang, bounded memory; the
+// flat document and the QVariant form agree; what decodes re-encodes.
 #include "FuzzCommon.h"
 
 #include "protocol/Amf0.h"
@@ -7,10 +8,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = fuzzBytes(data, size);
     const bool deep = deepCheck(data, size);
-    const auto value = protocol::amf0::decode(bytes, kFuzzLimits);
-    if (value.ok() && deep) {
-        const auto again = protocol::amf0::decode(protocol::amf0::encode(*value));
-        FUZZ_CHECK(again.ok());
+    const auto flat = protocol::amf0::decodeDocument(bytes, kFuzzLimits);
+    FUZZ_CHECK(flat.ok() || !flat.error().isEmpty());
+    if (deep) {
+        // The QVariant decoder reads the same way and fails the same way.
+        const auto value = protocol::amf0::decode(bytes, kFuzzLimits);
+        FUZZ_CHECK(value.ok() == flat.ok());
+        if (!value.ok()) {
+            FUZZ_CHECK(value.error() == flat.error());
+        } else {
+            int budget = 2000;
+            walkValue(flat->root(), *value, budget);
+            const auto again = protocol::amf0::decode(protocol::amf0::encode(*value));
+            FUZZ_CHECK(again.ok());
+        }
     }
     const auto packet = protocol::decodeAmfPacket(bytes, kFuzzLimits);
     if (packet.ok() && deep) {

@@ -99,6 +99,10 @@ void TestAmf0::decodeTypes_data() {
     row("switch to AMF3", hex("11 09 05 01 06 03 78 06 00"), QVariantList{"x", "x"});
     row("AMF3 tables kept across switches", hex("0a 00 00 00 02 11 06 03 78 11 06 00"),
         QVariantList{"x", "x"});
+    // AMF0 texts share the document's texts with AMF3: references count AMF3 texts only.
+    row("AMF0 text between AMF3 texts",
+        hex("0a 00 00 00 04 11 06 03 78 02 00 01 61 11 06 03 79 11 06 02"),
+        QVariantList{"x", "a", "y", "y"});
 }
 
 void TestAmf0::decodeTypes() {
@@ -108,6 +112,11 @@ void TestAmf0::decodeTypes() {
     QVERIFY2(decoded.ok(), qPrintable(decoded.error()));
     QCOMPARE(decoded->typeId(), expected.typeId());
     QCOMPARE(*decoded, expected);
+    // The flat form holds the same value.
+    const auto flat = amf0::decodeDocument(bytes);
+    QVERIFY2(flat.ok(), qPrintable(flat.error()));
+    QCOMPARE(flat->toVariant(), expected);
+    QCOMPARE(flat->consumed(), bytes.size());
 }
 
 void TestAmf0::badInput_data() {
@@ -149,6 +158,9 @@ void TestAmf0::badInput() {
     const auto decoded = amf0::decode(bytes);
     QVERIFY(!decoded.ok());
     QVERIFY2(decoded.error().contains(error), qPrintable(decoded.error()));
+    const auto flat = amf0::decodeDocument(bytes);
+    QVERIFY(!flat.ok());
+    QCOMPARE(flat.error(), decoded.error());
     QVERIFY(amf0::decode(hex("0a 00 00 00 01").repeated(64) + hex("05")).ok());
 }
 
