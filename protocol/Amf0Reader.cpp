@@ -3,8 +3,6 @@
 #include "protocol/Amf0.h"
 #include "protocol/Amf3.h"
 
-#include <limits>
-
 namespace protocol {
 
 Amf0Reader::Amf0Reader(Amf3Document &doc, QByteArrayView data, DecodeLimits limits)
@@ -26,10 +24,7 @@ bool Amf0Reader::read(quint32 &node) {
     m_objects.resetDeepest();
     if (!m_pending.isEmpty()) // after a failure
         m_pending.clear();
-    // Offsets and counts are 32-bit, as in AMF3.
-    if (quint64(m_in.data().size()) >= std::numeric_limits<quint32>::max())
-        return m_in.failf("input of %lld bytes is too large", qlonglong(m_in.data().size()));
-    if (!readValue(node, weight, 1))
+    if (!m_in.offsetsFit() || !readValue(node, weight, 1))
         return false;
     m_lastWeight = weight;
     m_doc.m_root = node;
@@ -45,16 +40,8 @@ bool Amf0Reader::readText(quint32 length, quint32 &id) {
         id = Amf3Document::kEmptyString;
         return true;
     }
-    id = quint32(m_doc.m_strings.size());
-    m_doc.m_strings.push_back({m_in.offsetOf(bytes), quint32(bytes.size())});
+    id = m_doc.addText(m_in.offsetOf(bytes), quint32(bytes.size()));
     return true;
-}
-
-quint32 Amf0Reader::takeMembers(qsizetype start) {
-    const auto first = quint32(m_doc.m_members.size());
-    m_doc.m_members.append(m_pending.data() + start, m_pending.size() - start);
-    m_pending.resize(start);
-    return first;
 }
 
 bool Amf0Reader::readPairs(qsizetype &weight, int depth) {
@@ -109,14 +96,14 @@ bool Amf0Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
         double d;
         if (!m_in.f64(d))
             return false;
-        addNode(amf3::Double, node).number = d;
+        m_doc.addNode(amf3::Double, node).number = d;
         return true;
     }
     case amf0::Boolean: {
         quint8 b = 0;
         if (!m_in.u8(b))
             return false;
-        addNode(b != 0 ? amf3::True : amf3::False, node);
+        m_doc.addNode(b != 0 ? amf3::True : amf3::False, node);
         return true;
     }
     case amf0::String:
@@ -135,24 +122,24 @@ bool Amf0Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
             QByteArrayView bytes;
             if (!m_in.bytes(length, bytes))
                 return false;
-            Node &n = addNode(amf3::XmlDocument, node);
+            Node &n = m_doc.addNode(amf3::XmlDocument, node);
             n.first = m_in.offsetOf(bytes);
             n.count = quint32(bytes.size());
         } else {
             quint32 id;
             if (!readText(length, id))
                 return false;
-            addNode(amf3::String, node).first = id;
+            m_doc.addNode(amf3::String, node).first = id;
         }
         weight += length;
         return true;
     }
     case amf0::Null:
-        addNode(amf3::Null, node);
+        m_doc.addNode(amf3::Null, node);
         return true;
     case amf0::Undefined:
     case amf0::Unsupported:
-        addNode(amf3::Undefined, node);
+        m_doc.addNode(amf3::Undefined, node);
         return true;
     case amf0::Reference: {
         quint16 index;
@@ -176,13 +163,13 @@ bool Amf0Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
         }
         if (!m_objects.open(depth, m_in, slot))
             return false;
-        addNode(amf3::Object, node);
+        m_doc.addNode(amf3::Object, node);
         const qsizetype start = m_pending.size();
         if (!readPairs(weight, depth))
             return false;
         Node &n = m_doc.m_nodes[node];
         n.count = quint32(m_pending.size() - start);
-        n.first = takeMembers(start);
+        n.first = m_doc.takeMembers(m_pending, start);
         m_objects.close(slot, node, weight);
         return true;
     }
@@ -191,7 +178,7 @@ bool Amf0Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
         if (!m_in.u32(count) || !m_in.checkCount(count, 1, "strict array") ||
             !m_objects.open(depth, m_in, slot))
             return false;
-        addNode(amf3::Array, node);
+        m_doc.addNode(amf3::Array, node);
         const qsizetype start = m_pending.size();
         for (quint32 i = 0; i < count; ++i) {
             quint32 value;
@@ -202,7 +189,7 @@ bool Amf0Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
         }
         Node &n = m_doc.m_nodes[node];
         n.count = count;
-        n.first = takeMembers(start);
+        n.first = m_doc.takeMembers(m_pending, start);
         m_objects.close(slot, node, weight);
         return true;
     }
@@ -211,7 +198,7 @@ bool Amf0Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
         quint16 zone; // obsolete, writers put 0; the time is UTC
         if (!m_in.f64(ms) || !m_in.u16(zone))
             return false;
-        addNode(amf3::Date, node).number = ms;
+        m_doc.addNode(amf3::Date, node).number = ms;
         return true;
     }
     case amf0::AvmPlus:

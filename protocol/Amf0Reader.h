@@ -46,18 +46,11 @@ private:
     using Node = Amf3Document::Node;
     using Member = Amf3Document::Member;
 
-    Node &addNode(quint8 kind, quint32 &index) {
-        index = quint32(m_doc.m_nodes.size());
-        Node &n = m_doc.m_nodes.emplace_back();
-        n.kind = kind;
-        return n;
-    }
     bool readValue(quint32 &node, qsizetype &weight, int depth);
     // A text of length bytes into the document's texts; id as Member::key.
     bool readText(quint32 length, quint32 &id);
     bool readPairs(qsizetype &weight, int depth);
     bool readAmf3(quint32 &node, qsizetype &weight, int depth);
-    quint32 takeMembers(qsizetype start);
 
     Amf3Document &m_doc;
     WireReader m_in;

@@ -81,6 +81,24 @@ private:
     friend class Amf3Reader;
     // Empty again, keeping the room already allocated.
     void clear();
+    // For the readers: a new node, a new text, members moved over from a reader's pending
+    // list (from start on); each returns where it went.
+    Node &addNode(quint8 kind, quint32 &index) {
+        index = quint32(m_nodes.size());
+        Node &n = m_nodes.emplace_back();
+        n.kind = kind;
+        return n;
+    }
+    quint32 addText(quint32 offset, quint32 length) {
+        m_strings.push_back({offset, length});
+        return quint32(m_strings.size() - 1);
+    }
+    template <typename Pending> quint32 takeMembers(Pending &pending, qsizetype start) {
+        const auto first = quint32(m_members.size());
+        m_members.append(pending.data() + start, pending.size() - start);
+        pending.resize(start);
+        return first;
+    }
     // Ready for a value read from data (kept by the document).
     void start(QByteArray data);
 

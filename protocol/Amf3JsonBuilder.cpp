@@ -29,14 +29,7 @@ bool viaVariant(quint8 kind) {
 } // namespace
 
 QString Amf3JsonBuilder::string(quint32 id) {
-    if (id == Amf3Document::kEmptyString)
-        return {};
-    if (id >= quint32(m_strings.size()))
-        m_strings.resize(qsizetype(m_doc.stringCount()));
-    QString &s = m_strings[id];
-    if (s.isNull())
-        s = QString::fromUtf8(m_doc.utf8(id));
-    return s;
+    return m_texts.text(id);
 }
 
 QJsonValue Amf3JsonBuilder::value(quint32 node) {

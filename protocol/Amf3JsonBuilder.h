@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Amf3Document.h"
+#include "protocol/Amf3Texts.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -17,7 +18,7 @@ namespace protocol {
 // once for the whole document.
 class Amf3JsonBuilder {
 public:
-    explicit Amf3JsonBuilder(const Amf3Document &doc) : m_doc(doc) {}
+    explicit Amf3JsonBuilder(const Amf3Document &doc) : m_doc(doc), m_texts(doc) {}
 
     // QJsonValue::fromVariant(Amf3Value(&doc, node).toVariant())
     QJsonValue value(quint32 node);
@@ -31,7 +32,7 @@ private:
     QString string(quint32 id);
 
     const Amf3Document &m_doc;
-    QVarLengthArray<QString, 16> m_strings; // by string id, filled on first use
+    Amf3Texts m_texts;
 };
 
 } // namespace protocol

@@ -80,6 +80,15 @@ Amf3KeyTextSize::Profile Amf3KeyTextSize::text(QByteArrayView utf8) {
     return p;
 }
 
+Amf3KeyTextSize::Profile Amf3KeyTextSize::textJson(const Amf3Document::Node &n) {
+    if (n.kind == amf3::String)
+        return text(m_doc.utf8(n.first));
+    Profile p = text(m_doc.bytes(n.first, n.count));
+    if (n.kind == amf3::ByteArray)
+        p.plain += 4; // "null" when empty
+    return p;
+}
+
 Amf3KeyTextSize::Profile Amf3KeyTextSize::json(quint32 node) {
     const Amf3Document::Node &n = m_doc.node(node);
     switch (n.kind) {
@@ -96,15 +105,10 @@ Amf3KeyTextSize::Profile Amf3KeyTextSize::json(quint32 node) {
     case amf3::Date:
         return {kDateChars, 2};
     case amf3::String:
-        return text(m_doc.utf8(n.first));
     case amf3::Xml:
     case amf3::XmlDocument:
-        return text(m_doc.bytes(n.first, n.count));
-    case amf3::ByteArray: {
-        Profile p = text(m_doc.bytes(n.first, n.count));
-        p.plain += 4; // "null" when empty
-        return p;
-    }
+    case amf3::ByteArray:
+        return textJson(n);
     default:
         break;
     }
@@ -122,15 +126,10 @@ Amf3KeyTextSize::Profile Amf3KeyTextSize::keyJson(quint32 node) {
     const Amf3Document::Node &n = m_doc.node(node);
     switch (n.kind) {
     case amf3::String:
-        return text(m_doc.utf8(n.first));
     case amf3::Xml:
     case amf3::XmlDocument:
-        return text(m_doc.bytes(n.first, n.count));
-    case amf3::ByteArray: {
-        Profile p = text(m_doc.bytes(n.first, n.count));
-        p.plain += 4; // "null" when empty
-        return p;
-    }
+    case amf3::ByteArray:
+        return textJson(n);
     case amf3::Array:
     case amf3::Object:
     case amf3::Dictionary:

@@ -41,6 +41,8 @@ private:
     Profile containerJson(const Amf3Document::Node &n);
     // The node as a member name of the JSON object its dictionary becomes.
     Profile keyJson(quint32 node);
+    // The JSON text of a text, XML or byte array node.
+    Profile textJson(const Amf3Document::Node &n);
     // A JSON string of these UTF-8 bytes, quotes included.
     static Profile text(QByteArrayView utf8);
 

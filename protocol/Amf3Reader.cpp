@@ -54,10 +54,7 @@ bool Amf3Reader::read(quint32 &node) {
     m_objects.resetDeepest();
     if (!m_pending.isEmpty()) // after a failure
         m_pending.clear();
-    // Offsets and counts are 32-bit; frames and inflated blobs are far below that.
-    if (quint64(m_in.data().size()) >= std::numeric_limits<quint32>::max())
-        return m_in.failf("input of %lld bytes is too large", qlonglong(m_in.data().size()));
-    if (!readValue(node, weight, m_baseDepth + 1))
+    if (!m_in.offsetsFit() || !readValue(node, weight, m_baseDepth + 1))
         return false;
     m_lastWeight = weight;
     m_lastHeight = std::max(0, m_objects.deepest() - m_baseDepth);
@@ -104,8 +101,7 @@ bool Amf3Reader::readString(quint32 &id, qsizetype &weight) {
         if (length == 0) {
             id = Amf3Document::kEmptyString; // the empty text is never a reference
         } else {
-            id = quint32(m_doc.m_strings.size());
-            m_doc.m_strings.push_back({m_in.offsetOf(bytes), length});
+            id = m_doc.addText(m_in.offsetOf(bytes), length);
             m_stringRefs.push_back(id);
         }
     }
@@ -136,27 +132,27 @@ bool Amf3Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
     case amf3::Null:
     case amf3::False:
     case amf3::True:
-        addNode(marker, node);
+        m_doc.addNode(marker, node);
         return true;
     case amf3::Integer: {
         quint32 u;
         if (!readU29(u))
             return false;
-        addNode(marker, node).integer = qint32(u << 3) >> 3; // sign-extend the 29 bits
+        m_doc.addNode(marker, node).integer = qint32(u << 3) >> 3; // sign-extend the 29 bits
         return true;
     }
     case amf3::Double: {
         double d;
         if (!m_in.f64(d))
             return false;
-        addNode(marker, node).number = d;
+        m_doc.addNode(marker, node).number = d;
         return true;
     }
     case amf3::String: {
         quint32 id;
         if (!readString(id, weight))
             return false;
-        addNode(marker, node).first = id;
+        m_doc.addNode(marker, node).first = id;
         return true;
     }
     case amf3::XmlDocument:
@@ -191,7 +187,7 @@ bool Amf3Reader::readBytes(quint8 marker, quint32 &node, qsizetype &weight, int 
         return true;
     if (!m_in.bytes(header >> 1, bytes))
         return false;
-    Node &n = addNode(marker, node);
+    Node &n = m_doc.addNode(marker, node);
     n.first = m_in.offsetOf(bytes);
     n.count = quint32(bytes.size());
     weight += bytes.size();
@@ -209,16 +205,9 @@ bool Amf3Reader::readDate(quint32 &node, qsizetype &weight, int depth) {
         return true;
     if (!m_in.f64(ms))
         return false;
-    addNode(amf3::Date, node).number = ms;
+    m_doc.addNode(amf3::Date, node).number = ms;
     m_objects.add(node, weight);
     return true;
-}
-
-quint32 Amf3Reader::takeMembers(qsizetype start) {
-    const auto first = quint32(m_doc.m_members.size());
-    m_doc.m_members.append(m_pending.data() + start, m_pending.size() - start);
-    m_pending.resize(start);
-    return first;
 }
 
 void Amf3Reader::closeContainer(quint32 node, std::size_t slot, qsizetype weight) {
@@ -261,7 +250,7 @@ bool Amf3Reader::readArray(quint32 &node, qsizetype &weight, int depth) {
     std::size_t slot = 0;
     if (!m_objects.open(depth, m_in, slot))
         return false;
-    addNode(amf3::Array, node);
+    m_doc.addNode(amf3::Array, node);
     const quint32 count = header >> 1;
     const qsizetype start = m_pending.size();
     if (!readDynamicMembers(weight, depth) || !m_in.checkCount(count, 1, "array"))
@@ -270,7 +259,7 @@ bool Amf3Reader::readArray(quint32 &node, qsizetype &weight, int depth) {
     if (!readItems(count, weight, depth))
         return false;
     Node &n = m_doc.m_nodes[node];
-    n.first = takeMembers(start);
+    n.first = m_doc.takeMembers(m_pending, start);
     n.count = count;
     n.extra = named;
     closeContainer(node, slot, weight);
@@ -319,7 +308,7 @@ bool Amf3Reader::readObject(quint32 &node, qsizetype &weight, int depth) {
     std::size_t slot = 0;
     if (!m_objects.open(depth, m_in, slot) || !readTraits(header, traitIndex))
         return false;
-    addNode(amf3::Object, node);
+    m_doc.addNode(amf3::Object, node);
     const Trait trait = m_traits[traitIndex]; // a copy: members may add traits
     const qsizetype start = m_pending.size();
     for (quint32 i = 0; i < trait.sealedCount; ++i) {
@@ -337,7 +326,7 @@ bool Amf3Reader::readObject(quint32 &node, qsizetype &weight, int depth) {
         return false;
     Node &n = m_doc.m_nodes[node];
     n.count = quint32(m_pending.size() - start);
-    n.first = takeMembers(start);
+    n.first = m_doc.takeMembers(m_pending, start);
     closeContainer(node, slot, weight);
     return true;
 }
@@ -359,12 +348,12 @@ bool Amf3Reader::readVector(quint8 marker, quint32 &node, qsizetype &weight, int
         qsizetype ignored;
         if (!readString(typeName, ignored) || !m_in.checkCount(count, 1, "vector"))
             return false;
-        addNode(marker, node);
+        m_doc.addNode(marker, node);
         const qsizetype start = m_pending.size();
         if (!readItems(count, weight, depth))
             return false;
         Node &n = m_doc.m_nodes[node];
-        n.first = takeMembers(start);
+        n.first = m_doc.takeMembers(m_pending, start);
         n.count = count;
     } else {
         const qsizetype size = marker == amf3::VectorDouble ? 8 : 4;
@@ -372,7 +361,7 @@ bool Amf3Reader::readVector(quint8 marker, quint32 &node, qsizetype &weight, int
         if (!m_in.checkCount(count, size, "vector") || !m_in.bytes(count * size, items) ||
             !m_in.grow(weight, qsizetype(count) * kNodeWeight))
             return false;
-        Node &n = addNode(marker, node);
+        Node &n = m_doc.addNode(marker, node);
         n.first = m_in.offsetOf(items);
         n.count = count;
     }
@@ -394,7 +383,7 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
     if (!m_objects.open(depth, m_in, slot) || !m_in.u8(weakKeys) ||
         !m_in.checkCount(count, 2, "dictionary"))
         return false;
-    addNode(amf3::Dictionary, node);
+    m_doc.addNode(amf3::Dictionary, node);
     const qsizetype start = m_pending.size();
     for (quint32 i = 0; i < count; ++i) {
         quint32 key, value;
@@ -411,7 +400,7 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
         m_pending.push_back({key, value});
     }
     Node &n = m_doc.m_nodes[node];
-    n.first = takeMembers(start);
+    n.first = m_doc.takeMembers(m_pending, start);
     n.count = count;
     closeContainer(node, slot, weight);
     return true;

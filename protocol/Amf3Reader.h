@@ -64,12 +64,6 @@ private:
     };
 
     // A new node; index is where it stands. The reference holds until the next node is added.
-    Node &addNode(quint8 kind, quint32 &index) {
-        index = quint32(m_doc.m_nodes.size());
-        Node &n = m_doc.m_nodes.emplace_back();
-        n.kind = kind;
-        return n;
-    }
     bool readValue(quint32 &node, qsizetype &weight, int depth);
     bool readU29(quint32 &out) {
         // Most integers, lengths and references fit in one byte.
@@ -98,7 +92,6 @@ private:
     bool readVector(quint8 marker, quint32 &node, qsizetype &weight, int depth);
     bool readDictionary(quint32 &node, qsizetype &weight, int depth);
     // Moves the members gathered since start into the document; returns the first index.
-    quint32 takeMembers(qsizetype start);
     void closeContainer(quint32 node, std::size_t slot, qsizetype weight);
 
     Amf3Document &m_doc;

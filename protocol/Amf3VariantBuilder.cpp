@@ -41,14 +41,7 @@ QString Amf3VariantBuilder::keyText(const QVariant &key) {
 }
 
 QString Amf3VariantBuilder::string(quint32 id) {
-    if (id == Amf3Document::kEmptyString)
-        return {};
-    if (id >= quint32(m_strings.size()))
-        m_strings.resize(qsizetype(m_doc.stringCount()));
-    QString &s = m_strings[id];
-    if (s.isNull())
-        s = QString::fromUtf8(m_doc.utf8(id));
-    return s;
+    return m_texts.text(id);
 }
 
 QString Amf3VariantBuilder::keyTextOf(quint32 node) {

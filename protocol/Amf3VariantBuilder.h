@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Amf3Document.h"
+#include "protocol/Amf3Texts.h"
 
 #include <QHash>
 #include <QString>
@@ -21,7 +22,7 @@ public:
     // keys nested in keys are then converted once, not once per level.
     enum Keep { KeepShared, KeepAll };
     explicit Amf3VariantBuilder(const Amf3Document &doc, Keep keep = KeepShared)
-        : m_doc(doc), m_keep(keep) {}
+        : m_doc(doc), m_keep(keep), m_texts(doc) {}
 
     QVariant build(quint32 node);
     QString string(quint32 id);
@@ -37,8 +38,8 @@ private:
 
     const Amf3Document &m_doc;
     Keep m_keep;
-    QVarLengthArray<QString, 16> m_strings; // by string id, filled on first use
-    QHash<quint32, QVariant> m_shared;      // nodes that references name
+    Amf3Texts m_texts;
+    QHash<quint32, QVariant> m_shared; // nodes that references name
     QHash<quint32, QString> m_keyTexts;
 };
 

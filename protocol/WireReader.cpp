@@ -97,6 +97,10 @@ bool WireReader::tooMany(quint32 count, const char *what) {
     return failf("%s of %u items with %lld bytes left", what, count, qlonglong(left()));
 }
 
+bool WireReader::tooLarge() {
+    return failf("input of %lld bytes is too large", qlonglong(m_end - m_begin));
+}
+
 QDateTime WireReader::dateFromMs(double ms) {
     constexpr double kMaxDateMs = 8.64e15;
     if (!std::isfinite(ms) || std::fabs(ms) > kMaxDateMs)

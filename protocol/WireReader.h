@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace protocol {
@@ -30,6 +31,10 @@ public:
     void unread() { --m_cur; }
     // Offset of bytes handed out by bytes(), from the start of the data.
     quint32 offsetOf(QByteArrayView bytes) const { return quint32(bytes.data() - m_begin); }
+    // Offsets and counts of the flat form are 32-bit; frames and inflated blobs are far below.
+    bool offsetsFit() {
+        return quint64(m_end - m_begin) < std::numeric_limits<quint32>::max() || tooLarge();
+    }
 
     bool u8(quint8 &out) {
         if (m_cur == m_end)
@@ -81,6 +86,7 @@ private:
     bool beyondEnd(qsizetype length);
     bool tooMany(quint32 count, const char *what);
     bool expandsTooMuch();
+    bool tooLarge();
 
     const char *m_begin;
     const char *m_cur;

@@ -5,6 +5,7 @@
 // over), 1 the frame read in place (what it hands over now).
 #include "BenchMain.h"
 #include "MemorySecureStore.h"
+#include "OfflineList.h"
 #include "net/ChatCommand.h"
 #include "shell/AppContext.h"
 #include "shell/DataManager.h"
@@ -18,18 +19,11 @@
 
 namespace {
 
+// Kept records carry the id the client acknowledges them by.
 QVariantMap record(int i) {
-    return {{"MsgId", 5000 + i},
-            {"Type", 1 + i % 3},
-            {"Content", QStringLiteral("今天下午三点半放学，请家长准时来接孩子。第%1条").arg(i)},
-            {"SenderCode", QStringLiteral("parent%1").arg(i % 25)},
-            {"SenderName", QStringLiteral("家长%1").arg(i % 25)},
-            {"SendTime", 1700000000 + i * 37},
-            {"Group", i % 2 ? 7 : 0},
-            {"GroupName", i % 2 ? QStringLiteral("小一班") : QString()},
-            {"GroupType", i % 2 ? QStringLiteral("class") : QString()},
-            {"ReceiverCode", QString()},
-            {"ReceiverName", QString()}};
+    QVariantMap r = benchdata::keptRecord(i);
+    r.insert("MsgId", 5000 + i);
+    return r;
 }
 
 QByteArray offlineListFrame() {

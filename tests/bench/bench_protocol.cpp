@@ -4,6 +4,7 @@
 //
 // --write-samples=DIR writes the encoded frames as chat_frame.amf3 and offline_list.amf3 (and
 // exits), so that scripts/amf3-versus-js can time another implementation on the same bytes.
+#include "OfflineList.h"
 #include "protocol/Amf3.h"
 #include "protocol/CommandLine.h"
 #include "protocol/FrameReader.h"
@@ -19,27 +20,16 @@
 
 namespace {
 
-QVariantMap record(int i) {
-    return {{"Type", 1 + i % 3},
-            {"Content", QStringLiteral("今天下午三点半放学，请家长准时来接孩子。第%1条").arg(i)},
-            {"SenderCode", QStringLiteral("parent%1").arg(i % 25)},
-            {"SenderName", QStringLiteral("家长%1").arg(i % 25)},
-            {"SendTime", 1700000000 + i * 37},
-            {"Group", i % 2 ? 7 : 0},
-            {"GroupName", i % 2 ? QStringLiteral("小一班") : QString()},
-            {"GroupType", i % 2 ? QStringLiteral("class") : QString()},
-            {"ReceiverCode", QString()},
-            {"ReceiverName", QString()}};
-}
+using benchdata::keptRecord;
 
 QVariant chatFrame() {
-    return QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", record(1)}};
+    return QVariantMap{{"CommandName", "COMMAND_MESSAGE"}, {"Body", keptRecord(1)}};
 }
 
 QVariant offlineList() {
     QVariantList body;
     for (int i = 0; i < 1000; ++i)
-        body << record(i);
+        body << keptRecord(i);
     return QVariantMap{{"ActionCode", 1}, {"Body", body}};
 }
 
