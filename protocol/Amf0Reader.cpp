@@ -2,6 +2,7 @@
 
 #include "protocol/Amf0.h"
 #include "protocol/Amf3.h"
+#include "protocol/AmfDocumentDecode.h"
 
 namespace protocol {
 
@@ -213,19 +214,7 @@ bool Amf0Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
 }
 
 Result<Amf3Document> Amf0Reader::decodeDocument(QByteArray data, const DecodeLimits &limits) {
-    using R = Result<Amf3Document>;
-    R result{Amf3Document()};
-    Amf3Document &doc = *result;
-    doc.start(std::move(data));
-    Amf0Reader reader(doc, doc.m_owned, limits);
-    quint32 root;
-    if (!reader.read(root))
-        return R::failure(reader.error());
-    if (!reader.atEnd())
-        return R::failure(WireReader::ascii("amf0: %lld bytes after the value at offset %lld",
-                                            qlonglong(doc.m_owned.size() - reader.position()),
-                                            qlonglong(reader.position())));
-    return result;
+    return AmfDocumentDecode::document<Amf0Reader>(std::move(data), true, limits, "amf0");
 }
 
 } // namespace protocol

@@ -79,6 +79,7 @@ public:
 private:
     friend class Amf0Reader;
     friend class Amf3Reader;
+    friend struct AmfDocumentDecode;
     // Empty again, keeping the room already allocated.
     void clear();
     // For the readers: a new node, a new text, members moved over from a reader's pending

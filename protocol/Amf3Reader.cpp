@@ -1,6 +1,7 @@
 #include "protocol/Amf3Reader.h"
 
 #include "protocol/Amf3.h"
+#include "protocol/AmfDocumentDecode.h"
 
 #include <QtEndian>
 
@@ -409,34 +410,13 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
 bool Amf3Reader::decodeInto(Amf3Document &doc, QByteArray data, bool whole,
                             const DecodeLimits &limits, QString &error, qsizetype offset,
                             qsizetype length) {
-    doc.start(std::move(data));
-    const QByteArrayView input =
-        QByteArrayView(doc.m_owned)
-            .sliced(offset, length < 0 ? doc.m_owned.size() - offset : length);
-    Amf3Reader reader(doc, input, limits);
-    quint32 root;
-    if (!reader.read(root)) {
-        error = reader.error();
-        doc.m_root = Amf3Document::kNoRoot;
-        return false;
-    }
-    if (whole && !reader.atEnd()) {
-        error = WireReader::ascii("amf3: %lld bytes after the value at offset %lld",
-                                  qlonglong(input.size() - reader.position()),
-                                  qlonglong(reader.position()));
-        doc.m_root = Amf3Document::kNoRoot;
-        return false;
-    }
-    return true;
+    return AmfDocumentDecode::into<Amf3Reader>(doc, std::move(data), whole, limits, error, "amf3",
+                                               offset, length);
 }
 
 Result<Amf3Document> Amf3Reader::decodeDocument(QByteArray data, bool whole,
                                                 const DecodeLimits &limits) {
-    Result<Amf3Document> result{Amf3Document()};
-    QString error;
-    if (!decodeInto(*result, std::move(data), whole, limits, error))
-        return Result<Amf3Document>::failure(error);
-    return result;
+    return AmfDocumentDecode::document<Amf3Reader>(std::move(data), whole, limits, "amf3");
 }
 
 } // namespace protocol

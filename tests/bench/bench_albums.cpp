@@ -3,6 +3,7 @@
 // hints), at two phone sizes.
 #include "AppFixture.h"
 #include "BenchMain.h"
+#include "PaintCounter.h"
 
 #include "server/DemoPictures.h"
 
@@ -19,16 +20,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Counts the view's paints, so that a frame is known to have painted what it changed.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Args: screen width and height.
 void dragFrames(benchmark::State &state, bool paint) {

@@ -187,25 +187,15 @@ void BM_NodesChatLatencyAtRate(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_NodesChatOneToOne)
-    ->ArgName("nodes")
-    ->Arg(1)
-    ->Arg(2)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_NodesChatOneToOne)->ArgName("nodes")->Arg(1)->Arg(2)->Apply(fiveSingleRuns);
 BENCHMARK(BM_NodesChatLatencyAtRate)
     ->ArgNames({"nodes", "rate"})
     ->Args({1, 2000})
     ->Args({2, 2000})
     ->Args({1, 5000})
     ->Args({2, 5000})
-    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(fiveSingleRuns);
 
 int main(int argc, char **argv) {
     return runServerBenchmarks(argc, argv, [] { g_fixtures.clear(); });

@@ -263,25 +263,12 @@ void BM_ChatBurstToOfflineReceiverStored(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ServerChatOneToOne)
-    ->Arg(20)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ServerChatFreeGroup)
-    ->Arg(4)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerChatOneToOne)->Arg(20)->Apply(fiveSingleRuns);
+BENCHMARK(BM_ServerChatFreeGroup)->Arg(4)->Apply(fiveSingleRuns);
 BENCHMARK(BM_ServerChatLatencyAtRate)
     ->Arg(10000)
-    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Apply(fiveSingleRuns);
 
 BENCHMARK(BM_ChatBurstToOfflineReceiverStored)
     ->Arg(2000)

@@ -102,13 +102,7 @@ void BM_ServerHttpPupilList(benchmark::State &state) {
 
 } // namespace
 
-BENCHMARK(BM_ServerHttpPupilList)
-    ->Arg(20000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ServerHttpPupilList)->Arg(20000)->Unit(benchmark::kMillisecond)->Apply(fiveSingleRuns);
 
 int main(int argc, char **argv) {
     return runServerBenchmarks(argc, argv, [] { g_http.reset(); });

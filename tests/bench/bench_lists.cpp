@@ -3,6 +3,7 @@
 // the view's own repaint of what changed (its render hints, at two phone sizes), and refilling
 // a 10-row page from the row pool.
 #include "BenchMain.h"
+#include "PaintCounter.h"
 #include "toolkit/FrameSource.h"
 #include "toolkit/MiListView.h"
 #include "toolkit/MiText.h"
@@ -45,16 +46,6 @@ QJsonArray records(int n) {
                         {QStringLiteral("date"), QStringLiteral("2015-09-%1").arg(i % 28 + 1)}});
     return list;
 }
-
-// Counts the view's paints, so that a frame is known to have painted what it changed.
-struct PaintCounter : QObject {
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 struct Bench {
     ToolkitContext ctx;

@@ -119,6 +119,19 @@ bool flushOut(ChatLoad::Client &c);
 // schedule or the window allows, until the run's deliveries are in.
 static void pump(ChatLoad::Worker &w, Shared &s);
 
+// Starts the run's clock and deadline, then pumps every worker on a thread of its own until
+// each is done.
+static void runWorkers(const std::vector<std::unique_ptr<ChatLoad::Worker>> &workers, Shared &s,
+                       int timeoutMs) {
+    s.start = nowNs();
+    s.deadline = s.start + qint64(timeoutMs) * 1000000;
+    std::vector<std::thread> threads;
+    for (const auto &w : workers)
+        threads.emplace_back([&s, wp = w.get()] { pump(*wp, s); });
+    for (auto &t : threads)
+        t.join();
+}
+
 bool ChatLoad::connect(const QList<Account> &accounts, const QList<quint16> &ports, int perAddress,
                        int timeoutMs) {
     for (qsizetype i = 0; i < accounts.size(); ++i) {
@@ -156,13 +169,7 @@ bool ChatLoad::connect(const QList<Account> &accounts, const QList<quint16> &por
     Shared s;
     s.loginPhase = true;
     s.expected = accounts.size();
-    s.start = nowNs();
-    s.deadline = s.start + qint64(timeoutMs) * 1000000;
-    std::vector<std::thread> threads;
-    for (const auto &w : m_workers)
-        threads.emplace_back([&s, wp = w.get()] { pump(*wp, s); });
-    for (auto &t : threads)
-        t.join();
+    runWorkers(m_workers, s, timeoutMs);
     return !s.failed && s.loggedIn == accounts.size();
 }
 
@@ -239,13 +246,7 @@ ChatLoad::Result ChatLoad::run(const Workload &workload, int timeoutMs) {
                            : 0;
     }
     const double cpuBefore = cpuSeconds();
-    s.start = nowNs();
-    s.deadline = s.start + qint64(timeoutMs) * 1000000;
-    std::vector<std::thread> threads;
-    for (const auto &w : m_workers)
-        threads.emplace_back([&s, wp = w.get()] { pump(*wp, s); });
-    for (auto &t : threads)
-        t.join();
+    runWorkers(m_workers, s, timeoutMs);
     result.generatorCpuSeconds = cpuSeconds() - cpuBefore;
     result.seconds = double(s.lastDelivery - s.start) / 1e9;
     result.messages = total;
