@@ -2,23 +2,36 @@
 
 #include "ApiError.h"
 
-#include <QUrl>
+namespace {
 
-QHash<QString, QString> ApiRequest::parseForm(const QByteArray &form) {
+// One name or value of a form: "+" is a space, then %XX escapes, then UTF-8. Most are plain
+// and are read without a copy.
+QString formText(QByteArrayView piece) {
+    if (!piece.contains('%') && !piece.contains('+'))
+        return QString::fromUtf8(piece);
+    QByteArray bytes = piece.toByteArray();
+    bytes.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
+
+} // namespace
+
+QHash<QString, QString> ApiRequest::parseForm(QByteArrayView form) {
     QHash<QString, QString> fields;
-    for (const QByteArray &pair : form.split('&')) {
+    for (qsizetype at = 0; at <= form.size();) {
+        qsizetype end = form.indexOf('&', at);
+        if (end < 0)
+            end = form.size();
+        const QByteArrayView pair = form.sliced(at, end - at);
+        at = end + 1;
         if (pair.isEmpty())
             continue;
         if (fields.size() >= kMaxFields)
             break;
         const qsizetype eq = pair.indexOf('=');
-        QByteArray name = eq < 0 ? pair : pair.left(eq);
-        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
-        name.replace('+', ' ');
-        value.replace('+', ' ');
-        const QString key = QUrl::fromPercentEncoding(name);
+        const QString key = formText(eq < 0 ? pair : pair.first(eq));
         if (!fields.contains(key))
-            fields.insert(key, QUrl::fromPercentEncoding(value));
+            fields.insert(key, eq < 0 ? QString() : formText(pair.sliced(eq + 1)));
     }
     return fields;
 }

@@ -19,7 +19,7 @@ public:
     // Decodes an application/x-www-form-urlencoded text ("+" is a space); the first of
     // repeated names wins. No action has many fields: beyond kMaxFields the rest is left out.
     static constexpr int kMaxFields = 256;
-    static QHash<QString, QString> parseForm(const QByteArray &form);
+    static QHash<QString, QString> parseForm(QByteArrayView form);
 
     bool has(const QString &name) const { return m_fields.contains(name); }
     // Never a null text, so that it binds as "" rather than NULL. Throws ApiError when longer

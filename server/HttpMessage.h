@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -17,7 +18,7 @@ struct HttpMessage {
     QByteArray body;
 
     // The first value of a header (name in lower case), or an empty text.
-    QByteArray header(const QByteArray &name) const {
+    QByteArray header(QByteArrayView name) const {
         for (const auto &[key, value] : headers) {
             if (key == name)
                 return value;

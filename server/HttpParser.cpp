@@ -211,7 +211,9 @@ int HttpParser::parseRequestLine(QByteArrayView line) {
         return 400;
     if (version[5] != '1')
         return 505;
-    m_message.method = method.toByteArray();
+    // The usual methods share one copy instead of a heap block per request.
+    static const QByteArray kPost("POST"), kGet("GET");
+    m_message.method = method == "POST" ? kPost : method == "GET" ? kGet : method.toByteArray();
     m_message.target = target.toByteArray();
     m_message.minorVersion = version[7] == '0' ? 0 : 1;
     m_message.path = pathOf(target);
@@ -249,6 +251,8 @@ int HttpParser::parseHeader(QByteArrayView line) {
             return 400;
         m_message.contentLength = length;
     }
+    if (m_message.headers.isEmpty())
+        m_message.headers.reserve(8);
     m_message.headers.append({name, value.toByteArray()});
     return 0;
 }
@@ -267,6 +271,9 @@ QString HttpParser::pathOf(QByteArrayView target) {
     const qsizetype question = rest.indexOf('?');
     if (question >= 0)
         rest = rest.first(question);
+    // Most paths have no escapes and no repeated slashes: taken as they are.
+    if (!rest.contains('%') && !rest.contains("//"))
+        return QString::fromUtf8(rest);
     const QString decoded = QUrl::fromPercentEncoding(rest.toByteArray());
     QString path;
     path.reserve(decoded.size());

@@ -1,7 +1,9 @@
 // The platform server's request reading from hostile bytes: the HTTP parser (request line,
 // headers, bodies) fed in pieces of a size the first byte chooses, and the form parser on every
 // body and query it hands out. Cut anywhere, the bytes must read the same; whatever is read
-// must keep its limits and read back the same when written out again.
+// must keep its limits and read back the same when written out again. With the first byte's
+// high bit set, the rest goes to the form parser alone, so that each run pays for one parser
+// and forms are reached without a well-formed request around them.
 #include "FuzzCommon.h"
 
 #include "server/ApiRequest.h"
@@ -53,10 +55,13 @@ QByteArray encodeForm(const QHash<QString, QString> &fields) {
     return form;
 }
 
-void checkForm(const QByteArray &bytes) {
+// Written out again, a form reads back the same (checked on one input in kDeepEvery: the
+// QHash of QStrings it builds and writes out costs the address sanitizer more than the parse).
+void checkForm(QByteArrayView bytes, bool writeBack) {
     const QHash<QString, QString> fields = ApiRequest::parseForm(bytes);
     FUZZ_CHECK(fields.size() <= ApiRequest::kMaxFields);
-    FUZZ_CHECK(ApiRequest::parseForm(encodeForm(fields)) == fields);
+    if (writeBack)
+        FUZZ_CHECK(ApiRequest::parseForm(encodeForm(fields)) == fields);
 }
 
 } // namespace
@@ -64,8 +69,13 @@ void checkForm(const QByteArray &bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1)
         return 0;
-    const qsizetype piece = 1 + data[0] % 64;
     const QByteArrayView bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
+    const bool deep = deepCheck(data, size);
+    if (data[0] & 0x80) {
+        checkForm(bytes, deep);
+        return 0;
+    }
+    const qsizetype piece = 1 + data[0] % 64;
     const Reading whole = readAll(bytes, bytes.size() + 1);
     const Reading cut = readAll(bytes, piece);
     FUZZ_CHECK(whole.refusal == cut.refusal);
@@ -76,6 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(!m.method.isEmpty() && m.body.size() == m.contentLength);
         FUZZ_CHECK(m.contentLength <= kBodyLimit);
         FUZZ_CHECK(m.path.isEmpty() || (m.path.startsWith('/') && !m.path.contains("//")));
+        checkForm(m.body, deep);
+        checkForm(m.query, deep);
+        if (!deep)
+            continue;
         // Written out again, the request reads back as it was.
         QByteArray again =
             m.method + ' ' + m.target + " HTTP/1." + QByteArray::number(m.minorVersion) + "\r\n";
@@ -85,13 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const Reading reread = readAll(again, again.size() + 1);
         FUZZ_CHECK(reread.refusal == 0 && reread.requests.size() == 1);
         FUZZ_CHECK(sameRequest(reread.requests[0], m));
-        checkForm(m.body);
-        checkForm(m.query);
     }
     if (whole.refusal != 0) {
         static const QList<int> refusals{400, 413, 414, 431, 501, 505};
         FUZZ_CHECK(refusals.contains(whole.refusal));
     }
-    checkForm(bytes.toByteArray());
     return 0;
 }
