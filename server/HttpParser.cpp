@@ -67,6 +67,9 @@ void HttpParser::feed(QByteArrayView bytes) {
     if (m_state == Failed || bytes.isEmpty())
         return;
     compact();
+    // Room for a usual request at once, rather than growing by every small read.
+    if (m_buffer.capacity() == 0)
+        m_buffer.reserve(qMax<qsizetype>(bytes.size(), 1024));
     m_buffer.append(bytes);
 }
 

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QUrl>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr qint64 kBodyLimit = 4096;
 constexpr HttpParser::Limits kLimits{2048, 16};
 
 struct Reading {
-    QList<HttpMessage> requests;
+    QVarLengthArray<HttpMessage, 4> requests;
     int refusal = 0;
 };
 
