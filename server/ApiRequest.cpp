@@ -2,22 +2,46 @@
 
 #include "ApiError.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
-// One name or value of a form: "+" is a space, then %XX escapes, then UTF-8. Most are plain
-// and are read without a copy.
+int hexDigit(unsigned char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return c; // as QByteArray::fromPercentEncoding takes it
+}
+
+// One name or value of a form: "+" is a space, then %XX escapes, then UTF-8, with the same
+// result as QUrl::fromPercentEncoding after replacing "+". Plain texts are read without a copy,
+// the others are decoded in one pass.
 QString formText(QByteArrayView piece) {
     if (!piece.contains('%') && !piece.contains('+'))
         return QString::fromUtf8(piece);
-    QByteArray bytes = piece.toByteArray();
-    bytes.replace('+', ' ');
-    return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+    const auto at = [&](qsizetype i) { return piece[i] == '+' ? ' ' : uchar(piece[i]); };
+    QVarLengthArray<char, 256> bytes;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (piece[i] == '%' && i + 2 < piece.size()) {
+            bytes.append(char((hexDigit(at(i + 1)) << 4) | hexDigit(at(i + 2))));
+            i += 2;
+        } else {
+            bytes.append(char(at(i)));
+        }
+    }
+    return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
 } // namespace
 
 QHash<QString, QString> ApiRequest::parseForm(QByteArrayView form) {
     QHash<QString, QString> fields;
+    if (form.isEmpty())
+        return fields;
+    fields.reserve(qMin<qsizetype>(form.count('&') + 1, kMaxFields));
     for (qsizetype at = 0; at <= form.size();) {
         qsizetype end = form.indexOf('&', at);
         if (end < 0)

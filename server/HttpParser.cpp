@@ -2,45 +2,44 @@
 
 #include <QUrl>
 
+#include <array>
+#include <string_view>
+
 namespace {
 
 constexpr int kMaxMethod = 20;
 constexpr int kMaxLengthDigits = 15;
 
-// RFC 9110 token characters.
-bool isTokenChar(char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '!':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '\'':
-    case '*':
-    case '+':
-    case '-':
-    case '.':
-    case '^':
-    case '_':
-    case '`':
-    case '|':
-    case '~':
-        return true;
-    default:
-        return false;
-    }
-}
+// Character classes as tables: one look-up per byte of a head rather than a chain of tests.
+enum CharClass : unsigned char {
+    Token = 1,      // RFC 9110 token characters
+    TargetChar = 2, // visible ASCII, no space
+    FieldChar = 4,  // what a header value may hold: visible ASCII, space, tab, obs-text
+};
 
-bool isToken(QByteArrayView text) {
-    if (text.isEmpty())
-        return false;
+constexpr std::array<unsigned char, 256> kCharClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool alnum =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool tokenMark =
+            c != 0 && std::string_view("!#$%&'*+-.^_`|~").find(char(c)) != std::string_view::npos;
+        classes[c] = (alnum || tokenMark ? Token : 0) | (c > 0x20 && c < 0x7F ? TargetChar : 0) |
+                     ((c >= 0x20 || c == '\t') && c != 0x7F ? FieldChar : 0);
+    }
+    return classes;
+}();
+
+bool allOf(QByteArrayView text, CharClass charClass) {
     for (const char c : text) {
-        if (!isTokenChar(c))
+        if (!(kCharClasses[uchar(c)] & charClass))
             return false;
     }
     return true;
+}
+
+bool isToken(QByteArrayView text) {
+    return !text.isEmpty() && allOf(text, Token);
 }
 
 bool isBlank(char c) {
@@ -54,6 +53,19 @@ QByteArrayView trimmed(QByteArrayView text) {
     while (to > from && isBlank(text[to - 1]))
         --to;
     return text.sliced(from, to - from);
+}
+
+// The name in lower case; the usual ones share one copy instead of a heap block per request.
+QByteArray headerName(QByteArrayView name) {
+    static const QByteArray kUsual[] = {
+        "host",       "content-length", "content-type",    "connection",
+        "user-agent", "accept",         "accept-encoding", "authorization"};
+    for (const QByteArray &usual : kUsual) {
+        if (usual.size() == name.size() &&
+            qstrnicmp(usual.constData(), name.data(), name.size()) == 0)
+            return usual;
+    }
+    return name.toByteArray().toLower();
 }
 
 } // namespace
@@ -205,10 +217,8 @@ int HttpParser::parseRequestLine(QByteArrayView line) {
     const QByteArrayView version = line.sliced(sp2 + 1);
     if (method.size() > kMaxMethod || !isToken(method) || target.isEmpty())
         return 400;
-    for (const char c : target) {
-        if (uchar(c) <= 0x20 || uchar(c) >= 0x7F)
-            return 400;
-    }
+    if (!allOf(target, TargetChar))
+        return 400;
     if (version.size() != 8 || !version.startsWith("HTTP/") || version[6] != '.' ||
         !QChar::isDigit(uchar(version[5])) || !QChar::isDigit(uchar(version[7])))
         return 400;
@@ -234,11 +244,9 @@ int HttpParser::parseHeader(QByteArrayView line) {
     if (colon <= 0 || !isToken(line.first(colon)))
         return 400;
     const QByteArrayView value = trimmed(line.sliced(colon + 1));
-    for (const char c : value) {
-        if ((uchar(c) < 0x20 && c != '\t') || uchar(c) == 0x7F)
-            return 400;
-    }
-    const QByteArray name = line.first(colon).toByteArray().toLower();
+    if (!allOf(value, FieldChar))
+        return 400;
+    const QByteArray name = headerName(line.first(colon));
     if (name == "transfer-encoding")
         return 501; // no chunked bodies: a length must be given
     if (name == "content-length") {

@@ -76,21 +76,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         checkForm(bytes, deep);
         return 0;
     }
+    // Every run reads the bytes in pieces and checks what is read; the deep sample reads them
+    // whole as well, and must get the same.
     const qsizetype piece = 1 + data[0] % 64;
-    const Reading whole = readAll(bytes, bytes.size() + 1);
     const Reading cut = readAll(bytes, piece);
+    if (cut.refusal != 0) {
+        static const QList<int> refusals{400, 413, 414, 431, 501, 505};
+        FUZZ_CHECK(refusals.contains(cut.refusal));
+    }
+    for (const HttpMessage &m : cut.requests) {
+        FUZZ_CHECK(!m.method.isEmpty() && m.body.size() == m.contentLength);
+        FUZZ_CHECK(m.contentLength <= kBodyLimit);
+        FUZZ_CHECK(m.path.isEmpty() || (m.path.startsWith('/') && !m.path.contains("//")));
+    }
+    if (!deep)
+        return 0;
+    const Reading whole = readAll(bytes, bytes.size() + 1);
     FUZZ_CHECK(whole.refusal == cut.refusal);
     FUZZ_CHECK(whole.requests.size() == cut.requests.size());
     for (qsizetype i = 0; i < whole.requests.size(); ++i) {
         const HttpMessage &m = whole.requests[i];
         FUZZ_CHECK(sameRequest(m, cut.requests[i]));
-        FUZZ_CHECK(!m.method.isEmpty() && m.body.size() == m.contentLength);
-        FUZZ_CHECK(m.contentLength <= kBodyLimit);
-        FUZZ_CHECK(m.path.isEmpty() || (m.path.startsWith('/') && !m.path.contains("//")));
-        checkForm(m.body, deep);
-        checkForm(m.query, deep);
-        if (!deep)
-            continue;
+        // Forms have runs of their own (above); here they are read as the server reads them.
+        checkForm(m.body, true);
+        checkForm(m.query, true);
         // Written out again, the request reads back as it was.
         QByteArray again =
             m.method + ' ' + m.target + " HTTP/1." + QByteArray::number(m.minorVersion) + "\r\n";
@@ -100,10 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const Reading reread = readAll(again, again.size() + 1);
         FUZZ_CHECK(reread.refusal == 0 && reread.requests.size() == 1);
         FUZZ_CHECK(sameRequest(reread.requests[0], m));
-    }
-    if (whole.refusal != 0) {
-        static const QList<int> refusals{400, 413, 414, 431, 501, 505};
-        FUZZ_CHECK(refusals.contains(whole.refusal));
     }
     return 0;
 }

@@ -75,6 +75,17 @@ void tst_HttpParser::readsRequests_data() {
         << QByteArray("GET / HTTP/1.1\r\nA: b\rc\r\n\r\n") << QStringList{} << QByteArray() << 400;
     QTest::newRow("NUL inside a header") << QByteArray("GET / HTTP/1.1\r\nA: b\0c\r\n\r\n", 26)
                                          << QStringList{} << QByteArray() << 400;
+    QTest::newRow("tab and bytes above ASCII in a value")
+        << QByteArray("GET /a HTTP/1.1\r\nA:\tb \xE7\x8F\xAD\r\n\r\n") << QStringList{"/a"}
+        << QByteArray() << 0;
+    QTest::newRow("DEL inside a header")
+        << QByteArray("GET / HTTP/1.1\r\nA: b\x7F\r\n\r\n") << QStringList{} << QByteArray() << 400;
+    QTest::newRow("name that is no token")
+        << QByteArray("GET / HTTP/1.1\r\nA@b: c\r\n\r\n") << QStringList{} << QByteArray() << 400;
+    QTest::newRow("control byte in the target")
+        << QByteArray("GET /a\x01 HTTP/1.1\r\n\r\n") << QStringList{} << QByteArray() << 400;
+    QTest::newRow("method that is no token")
+        << QByteArray("G(T / HTTP/1.1\r\n\r\n") << QStringList{} << QByteArray() << 400;
     QTest::newRow("too many headers")
         << "GET / HTTP/1.1\r\n" + QByteArray("A: b\r\n").repeated(65) + "\r\n"
         << QStringList{} << QByteArray() << 431;
