@@ -12,7 +12,7 @@ Amf0Decoder::Amf0Decoder(QByteArrayView data, DecodeLimits limits)
 Result<QVariant> Amf0Decoder::read() {
     quint32 node;
     if (!m_reader.read(node))
-        return Result<QVariant>::failure(m_reader.error());
+        return Result<QVariant>::failure(m_reader.errorText());
     return Amf3VariantBuilder(m_doc).build(node);
 }
 

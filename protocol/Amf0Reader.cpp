@@ -71,13 +71,13 @@ bool Amf0Reader::readPairs(qsizetype &weight, int depth) {
 
 bool Amf0Reader::readAmf3(quint32 &node, qsizetype &weight, int depth) {
     if (!m_amf3)
-        m_amf3 = std::make_unique<Amf3Reader>(m_doc, m_in.data(), m_limits);
+        m_amf3.emplace(m_doc, m_in.data(), m_limits);
     m_amf3->setPosition(m_in.position());
     m_amf3->setBaseDepth(depth - 1);
     const bool ok = m_amf3->read(node);
     m_in.setPosition(m_amf3->position());
     if (!ok) {
-        m_in.setError(m_amf3->error());
+        m_in.setError(m_amf3->errorText());
         return false;
     }
     weight = m_amf3->lastExpandedBytes();

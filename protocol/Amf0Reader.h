@@ -9,7 +9,7 @@
 #include <QByteArrayView>
 #include <QVarLengthArray>
 
-#include <memory>
+#include <optional>
 
 namespace protocol {
 
@@ -30,6 +30,7 @@ public:
     // Decodes one value at the current position into the document; node is its index.
     bool read(quint32 &node);
     const QString &error() const { return m_in.error(); }
+    const ErrorText &errorText() const { return m_in.errorText(); }
 
     qsizetype position() const { return m_in.position(); }
     void setPosition(qsizetype pos) { m_in.setPosition(pos); }
@@ -57,7 +58,7 @@ private:
     DecodeLimits m_limits;
     qsizetype m_lastWeight = 0;
     ReferenceTable<quint32> m_objects;
-    std::unique_ptr<Amf3Reader> m_amf3;
+    std::optional<Amf3Reader> m_amf3;      // made on the first switch, in place
     QVarLengthArray<Member, 16> m_pending; // members of the objects being read, innermost last
 };
 

@@ -10,7 +10,7 @@ Amf3Decoder::Amf3Decoder(QByteArrayView data, DecodeLimits limits)
 Result<QVariant> Amf3Decoder::read() {
     quint32 node;
     if (!m_reader.read(node))
-        return Result<QVariant>::failure(m_reader.error());
+        return Result<QVariant>::failure(m_reader.errorText());
     return Amf3VariantBuilder(m_doc).build(node);
 }
 

@@ -205,7 +205,7 @@ Result<Prefix> decodePrefix(QByteArrayView data, const DecodeLimits &limits) {
     Amf3Decoder decoder(data, limits);
     auto value = decoder.read();
     if (!value)
-        return Result<Prefix>::failure(value.error());
+        return Result<Prefix>::failure(value.errorText());
     return Prefix{std::move(value).value(), decoder.position()};
 }
 

@@ -410,6 +410,16 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
 bool Amf3Reader::decodeInto(Amf3Document &doc, QByteArray data, bool whole,
                             const DecodeLimits &limits, QString &error, qsizetype offset,
                             qsizetype length) {
+    ErrorText failure;
+    const bool ok = decodeInto(doc, std::move(data), whole, limits, failure, offset, length);
+    if (!ok)
+        error = failure.text();
+    return ok;
+}
+
+bool Amf3Reader::decodeInto(Amf3Document &doc, QByteArray data, bool whole,
+                            const DecodeLimits &limits, ErrorText &error, qsizetype offset,
+                            qsizetype length) {
     return AmfDocumentDecode::into<Amf3Reader>(doc, std::move(data), whole, limits, error, "amf3",
                                                offset, length);
 }

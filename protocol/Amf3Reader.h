@@ -31,6 +31,7 @@ public:
     // On failure the position is unspecified and the reader should not be used further.
     bool read(quint32 &node);
     const QString &error() const { return m_in.error(); }
+    const ErrorText &errorText() const { return m_in.errorText(); }
 
     qsizetype position() const { return m_in.position(); }
     void setPosition(qsizetype pos) { m_in.setPosition(pos); }
@@ -52,6 +53,10 @@ public:
     // of data alone (a frame body in a stream buffer, which the document then shares).
     static bool decodeInto(Amf3Document &doc, QByteArray data, bool whole,
                            const DecodeLimits &limits, QString &error, qsizetype offset = 0,
+                           qsizetype length = -1);
+    // The same with the error's text written only when it is read.
+    static bool decodeInto(Amf3Document &doc, QByteArray data, bool whole,
+                           const DecodeLimits &limits, ErrorText &error, qsizetype offset = 0,
                            qsizetype length = -1);
 
 private:

@@ -18,7 +18,7 @@ struct AmfDocumentDecode {
     // alone. With whole, nothing may follow it. On failure doc has no root and error says why.
     template <class Reader>
     static bool into(Amf3Document &doc, QByteArray data, bool whole, const DecodeLimits &limits,
-                     QString &error, const char *encoding, qsizetype offset = 0,
+                     ErrorText &error, const char *encoding, qsizetype offset = 0,
                      qsizetype length = -1) {
         doc.start(std::move(data));
         const QByteArrayView input =
@@ -27,14 +27,13 @@ struct AmfDocumentDecode {
         Reader reader(doc, input, limits);
         quint32 root;
         if (!reader.read(root)) {
-            error = reader.error();
+            error = reader.errorText();
             doc.m_root = Amf3Document::kNoRoot;
             return false;
         }
         if (whole && !reader.atEnd()) {
-            error = WireReader::ascii("%s: %lld bytes after the value at offset %lld", encoding,
-                                      qlonglong(input.size() - reader.position()),
-                                      qlonglong(reader.position()));
+            error = ErrorText::atf(encoding, reader.position(), "%lld bytes after the value",
+                                   qlonglong(input.size() - reader.position()));
             doc.m_root = Amf3Document::kNoRoot;
             return false;
         }
@@ -45,7 +44,7 @@ struct AmfDocumentDecode {
     static Result<Amf3Document> document(QByteArray data, bool whole, const DecodeLimits &limits,
                                          const char *encoding) {
         Result<Amf3Document> result{Amf3Document()};
-        QString error;
+        ErrorText error;
         if (!into<Reader>(*result, std::move(data), whole, limits, error, encoding))
             return Result<Amf3Document>::failure(error);
         return result;

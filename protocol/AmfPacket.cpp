@@ -58,8 +58,8 @@ public:
         QByteArrayView slice = in.data().sliced(in.position());
         if (length != kUnknownLength) {
             if (qsizetype(length) > slice.size())
-                return in.fail(
-                    QStringLiteral("value of %1 bytes with %2 left").arg(length).arg(slice.size()));
+                return in.failf("value of %u bytes with %lld left", length,
+                                qlonglong(slice.size()));
             slice = slice.first(length);
         }
         // Each value has its own tables, so the expansion cap counts for the whole packet.
@@ -116,26 +116,26 @@ Result<AmfPacket> decodeAmfPacket(QByteArrayView data, const DecodeLimits &limit
     AmfPacket packet;
     quint16 headerCount, messageCount;
     if (!r.in.u16(packet.version) || !r.in.u16(headerCount))
-        return R::failure(r.in.error());
+        return R::failure(r.in.errorText());
     for (quint16 i = 0; i < headerCount; ++i) {
         AmfHeader h;
         quint8 must = 0;
         if (!r.name(h.name) || !r.in.u8(must) || !r.value(h.value))
-            return R::failure(r.in.error());
+            return R::failure(r.in.errorText());
         h.mustUnderstand = must != 0;
         packet.headers.append(h);
     }
     if (!r.in.u16(messageCount))
-        return R::failure(r.in.error());
+        return R::failure(r.in.errorText());
     for (quint16 i = 0; i < messageCount; ++i) {
         AmfMessage m;
         if (!r.name(m.targetUri) || !r.name(m.responseUri) || !r.value(m.body))
-            return R::failure(r.in.error());
+            return R::failure(r.in.errorText());
         packet.messages.append(m);
     }
     if (!r.in.atEnd()) {
-        r.in.fail(QStringLiteral("%1 bytes after the last message").arg(r.in.left()));
-        return R::failure(r.in.error());
+        r.in.failf("%lld bytes after the last message", qlonglong(r.in.left()));
+        return R::failure(r.in.errorText());
     }
     return packet;
 }

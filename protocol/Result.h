@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/ErrorText.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,6 +15,11 @@ template <typename T> class Result {
 public:
     Result(T value) : m_value(std::move(value)) {}
     static Result failure(QString error) {
+        Result r;
+        r.m_error = ErrorText(std::move(error));
+        return r;
+    }
+    static Result failure(ErrorText error) {
         Result r;
         r.m_error = std::move(error);
         return r;
@@ -31,12 +38,14 @@ public:
     T *operator->() { return &*m_value; }
 
     // Empty when ok().
-    const QString &error() const { return m_error; }
+    const QString &error() const { return m_error.text(); }
+    // The same, written only when read: for passing it on.
+    const ErrorText &errorText() const { return m_error; }
 
 private:
     Result() = default;
     std::optional<T> m_value;
-    QString m_error;
+    ErrorText m_error;
 };
 
 } // namespace protocol

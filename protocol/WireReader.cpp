@@ -12,34 +12,18 @@
 namespace protocol {
 
 bool WireReader::fail(const QString &what) {
-    if (m_error.isEmpty()) {
-        char offset[40];
-        const int n =
-            std::snprintf(offset, sizeof offset, " at offset %lld", qlonglong(position()));
-        QString text;
-        text.reserve(qsizetype(std::strlen(m_codec)) + 2 + what.size() + n);
-        text.append(QLatin1String(m_codec)).append(QLatin1String(": ")).append(what);
-        m_error = text.append(QLatin1String(offset, n));
-    }
+    if (m_error.isEmpty())
+        m_error = ErrorText::at(m_codec, position(), what);
     return false;
 }
 
 bool WireReader::failf(const char *format, ...) {
     if (!m_error.isEmpty())
         return false;
-    // Written into one buffer by the C library and made a QString once: the formats are ASCII.
-    char text[400];
-    const auto room = [&](int used) {
-        return used < int(sizeof text) ? used : int(sizeof text) - 1;
-    };
-    int n = room(std::snprintf(text, sizeof text, "%s: ", m_codec));
     va_list args;
     va_start(args, format);
-    n = room(n + std::vsnprintf(text + n, sizeof text - n, format, args));
+    m_error = ErrorText::at(m_codec, position(), format, args);
     va_end(args);
-    n = room(n +
-             std::snprintf(text + n, sizeof text - n, " at offset %lld", qlonglong(position())));
-    m_error = QString::fromLatin1(text, n);
     return false;
 }
 

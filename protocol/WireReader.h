@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/ErrorText.h"
 #include "protocol/Result.h"
 
 #include <QByteArrayView>
@@ -15,8 +16,9 @@
 namespace protocol {
 
 // Bounds-checked big-endian reads over hostile bytes, shared by the AMF0, AMF3 and packet
-// readers. The first failure's text is kept (with the offset where it happened). The reads
-// move a cursor and compare it with the end: no index is turned into a pointer per byte.
+// readers. The first failure is kept (with the offset where it happened), its text written
+// when someone reads it. The reads move a cursor and compare it with the end: no index is
+// turned into a pointer per byte.
 class WireReader {
 public:
     WireReader(QByteArrayView data, const char *codec, qsizetype maxExpandedBytes = 0)
@@ -64,14 +66,19 @@ public:
     }
 
     bool fail(const QString &what);
-    // The same with what written printf-style (ASCII), in one go: most hostile input fails,
-    // and chains of arg() cost more than the parse.
+    // The same with what written printf-style (ASCII; format a string literal), when the text
+    // is read: most hostile input fails, and formatting costs more than the parse.
     bool failf(const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(2, 3);
     // "<table> reference <index> beyond a table of <size>" (no table name: "reference ...").
     bool beyondTable(const char *table, quint64 index, quint64 size);
-    const QString &error() const { return m_error; }
-    void setError(const QString &error) { m_error = error; }
-    void clearError() { m_error.clear(); }
+    const QString &error() const { return m_error.text(); }
+    // The same, not yet written: for passing it on.
+    const ErrorText &errorText() const { return m_error; }
+    void setError(const ErrorText &error) { m_error = error; }
+    void clearError() {
+        if (!m_error.isEmpty())
+            m_error = ErrorText();
+    }
 
     // Dates travel as milliseconds since 1970 in a double; NaN and values beyond the
     // JavaScript range become an invalid QDateTime.
@@ -93,7 +100,7 @@ private:
     const char *m_end;
     const char *m_codec;
     qsizetype m_maxExpanded;
-    QString m_error;
+    ErrorText m_error;
 };
 
 // The complex values read so far, for references, and the nesting they make. A value is
@@ -164,7 +171,7 @@ private:
     };
     int m_maxDepth;
     int m_deepest = 0;
-    QVarLengthArray<Entry, 8> m_entries;
+    QVarLengthArray<Entry, 32> m_entries; // inline for a small value's containers
 };
 
 // Size estimate of an expanded value (see DecodeLimits::maxExpandedBytes): a node costs this
@@ -180,9 +187,9 @@ template <typename Decoder>
 Result<QVariant> decodeWhole(Decoder &decoder, QByteArrayView data, const char *codec) {
     auto value = decoder.read();
     if (value && !decoder.atEnd())
-        return Result<QVariant>::failure(WireReader::ascii(
-            "%s: %lld bytes after the value at offset %lld", codec,
-            qlonglong(data.size() - decoder.position()), qlonglong(decoder.position())));
+        return Result<QVariant>::failure(
+            ErrorText::atf(codec, decoder.position(), "%lld bytes after the value",
+                           qlonglong(data.size() - decoder.position())));
     return value;
 }
 

@@ -9,8 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = fuzzBytes(data, size);
     const bool deep = deepCheck(data, size);
     const auto flat = protocol::amf0::decodeDocument(bytes, kFuzzLimits);
-    FUZZ_CHECK(flat.ok() || !flat.error().isEmpty());
+    FUZZ_CHECK(flat.ok() || !flat.errorText().isEmpty());
     if (deep) {
+        FUZZ_CHECK(flat.ok() || !flat.error().isEmpty());
         // The QVariant decoder reads the same way and fails the same way.
         const auto value = protocol::amf0::decode(bytes, kFuzzLimits);
         FUZZ_CHECK(value.ok() == flat.ok());

@@ -4,12 +4,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = fuzzBytes(data, size);
-    const auto whole = protocol::amf3::decodeDocument(bytes, kFuzzLimits);
     const auto prefix = protocol::amf3::decodeDocumentPrefix(bytes, kFuzzLimits);
-    FUZZ_CHECK(whole.ok() == (prefix.ok() && prefix->consumed() == bytes.size()));
-    FUZZ_CHECK(whole.ok() || !whole.error().isEmpty());
+    FUZZ_CHECK(prefix.ok() || !prefix.errorText().isEmpty());
     if (!deepCheck(data, size))
         return 0;
+    // A whole value is the same read with nothing after it; the error texts are written.
+    const auto whole = protocol::amf3::decodeDocument(bytes, kFuzzLimits);
+    FUZZ_CHECK(whole.ok() == (prefix.ok() && prefix->consumed() == bytes.size()));
+    FUZZ_CHECK(whole.ok() || !whole.error().isEmpty());
+    FUZZ_CHECK(prefix.ok() || !prefix.error().isEmpty());
     // The QVariant decoder reads the same way and fails the same way.
     const auto variant = protocol::amf3::decodePrefix(bytes, kFuzzLimits);
     FUZZ_CHECK(variant.ok() == prefix.ok());
