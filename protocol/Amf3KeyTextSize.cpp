@@ -112,8 +112,13 @@ Amf3KeyTextSize::Profile Amf3KeyTextSize::json(quint32 node) {
     default:
         break;
     }
-    if (m_containers.size() <= node)
-        m_containers.resize(m_doc.nodeCount(), Profile{-1, 0});
+    if (quint32(m_containers.size()) <= node) {
+        // Keys come as the nodes grow: room in steps, not one reallocation per key.
+        const auto nodes = qsizetype(m_doc.nodeCount());
+        if (nodes > m_containers.capacity())
+            m_containers.reserve(std::max(nodes, 2 * m_containers.capacity()));
+        m_containers.resize(nodes, Profile{-1, 0});
+    }
     if (m_containers[node].plain < 0) {
         // References share nodes: each is worked out once.
         const Profile p = containerJson(n);

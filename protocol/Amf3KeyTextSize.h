@@ -3,9 +3,8 @@
 #include "protocol/Amf3Document.h"
 
 #include <QByteArrayView>
+#include <QVarLengthArray>
 #include <QtGlobal>
-
-#include <vector>
 
 namespace protocol {
 
@@ -47,7 +46,8 @@ private:
     static Profile text(QByteArrayView utf8);
 
     const Amf3Document &m_doc;
-    std::vector<Profile> m_containers; // by node, plain < 0 until worked out
+    // By node, plain < 0 until worked out; inline for the nodes of a small value.
+    QVarLengthArray<Profile, 32> m_containers;
 };
 
 } // namespace protocol
