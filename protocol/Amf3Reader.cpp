@@ -270,8 +270,8 @@ bool Amf3Reader::readArray(quint32 &node, qsizetype &weight, int depth) {
 bool Amf3Reader::readTraits(quint32 header, std::size_t &index) {
     if (!(header & 2)) {
         index = header >> 2;
-        if (index >= m_traits.size())
-            return m_in.beyondTable("trait", index, m_traits.size());
+        if (index >= std::size_t(m_traits.size()))
+            return m_in.beyondTable("trait", index, quint64(m_traits.size()));
         return true;
     }
     quint32 className;
@@ -293,7 +293,7 @@ bool Amf3Reader::readTraits(quint32 header, std::size_t &index) {
             return false;
         m_traitMembers.push_back(name);
     }
-    index = m_traits.size();
+    index = std::size_t(m_traits.size());
     m_traits.push_back(trait);
     return true;
 }

@@ -10,8 +10,6 @@
 #include <QByteArrayView>
 #include <QVarLengthArray>
 
-#include <vector>
-
 namespace protocol {
 
 // Parses AMF3 values from hostile bytes into an Amf3Document. Every limit of the format lives
@@ -109,8 +107,9 @@ private:
     // also holds the texts of other values (AMF0 around AMF3, earlier tables).
     QVarLengthArray<quint32, 16> m_stringRefs;
     ReferenceTable<quint32> m_objects; // object reference index -> node
-    std::vector<Trait> m_traits;
-    std::vector<quint32> m_traitMembers; // string ids of the sealed member names
+    // Inline for the few classes of a small value.
+    QVarLengthArray<Trait, 8> m_traits;
+    QVarLengthArray<quint32, 16> m_traitMembers; // string ids of the sealed member names
     // Members of the containers being read, innermost last; inline for small values.
     QVarLengthArray<Member, 32> m_pending;
     Amf3KeyTextSize m_keyTexts; // dictionary keys, whose text counts towards the size

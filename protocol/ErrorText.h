@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <cstdarg>
+#include <cstring>
 
 namespace protocol {
 
@@ -15,12 +16,29 @@ class ErrorText {
 public:
     ErrorText() = default;
     ErrorText(QString text) : m_text(std::move(text)) {}
+    // Copies take what the text is made of, no more.
+    ErrorText(const ErrorText &other) : m_text(other.m_text) { copyParts(other); }
+    ErrorText(ErrorText &&other) noexcept : m_text(std::move(other.m_text)) { copyParts(other); }
+    ErrorText &operator=(const ErrorText &other) {
+        if (this != &other) {
+            m_text = other.m_text;
+            copyParts(other);
+        }
+        return *this;
+    }
+    ErrorText &operator=(ErrorText &&other) noexcept {
+        if (this != &other) {
+            m_text = std::move(other.m_text);
+            copyParts(other);
+        }
+        return *this;
+    }
 
     // "<codec>: <what> at offset <offset>".
     static ErrorText at(const char *codec, qsizetype offset, const QString &what);
-    // "<codec>: <format with args> at offset <offset>", printf-style. Texts passed for %s are
-    // copied; a format beyond what is kept (many arguments, long texts, * widths) is written
-    // at once.
+    // "<codec>: <format with args> at offset <offset>", printf-style, format a string literal.
+    // The codec and texts passed for %s are copied; a format beyond what is kept (many
+    // arguments, long texts, * widths) is written at once.
     static ErrorText at(const char *codec, qsizetype offset, const char *format, va_list args);
     static ErrorText atf(const char *codec, qsizetype offset, const char *format, ...)
         Q_ATTRIBUTE_FORMAT_PRINTF(3, 4);
@@ -40,9 +58,10 @@ private:
         unsigned long long u;
         double d;
     };
-    static constexpr int kMaxArgs = 6;
-    static constexpr int kMaxChars = 64; // codec and %s texts, each with its terminating 0
+    static constexpr int kMaxArgs = 4;
+    static constexpr int kMaxChars = 32; // codec and %s texts, each with its terminating 0
 
+    void copyParts(const ErrorText &other);
     // Reads the arguments format names; false when it needs more room than is kept.
     bool keep(const char *format, va_list args);
     bool keepText(const char *text, long long &at);
@@ -52,13 +71,26 @@ private:
     // The text; while deferred without a format, the what it is made of.
     mutable QString m_text;
     mutable bool m_deferred = false;
-    const char *m_format = nullptr; // the reader's: a string literal
-    qint64 m_offset = 0;
     quint8 m_argCount = 0;
     quint8 m_charsUsed = 0;
-    quint8 m_kinds[kMaxArgs] = {};
-    Arg m_args[kMaxArgs] = {};
-    char m_chars[kMaxChars] = {}; // the codec first
+    quint8 m_kinds[kMaxArgs];
+    const char *m_format = nullptr; // the reader's: a string literal
+    qint64 m_offset = 0;
+    Arg m_args[kMaxArgs];
+    char m_chars[kMaxChars]; // the codec first
 };
+
+inline void ErrorText::copyParts(const ErrorText &other) {
+    m_deferred = other.m_deferred;
+    m_argCount = other.m_argCount;
+    m_charsUsed = other.m_charsUsed;
+    m_format = other.m_format;
+    m_offset = other.m_offset;
+    if (!m_deferred)
+        return;
+    std::memcpy(m_kinds, other.m_kinds, m_argCount);
+    std::memcpy(m_args, other.m_args, sizeof(Arg) * m_argCount);
+    std::memcpy(m_chars, other.m_chars, m_charsUsed);
+}
 
 } // namespace protocol
