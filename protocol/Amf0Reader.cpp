@@ -213,6 +213,11 @@ bool Amf0Reader::readValue(quint32 &node, qsizetype &weight, int depth) {
     }
 }
 
+bool Amf0Reader::decodeInto(Amf3Document &doc, QByteArray data, const DecodeLimits &limits,
+                            ErrorText &error) {
+    return AmfDocumentDecode::into<Amf0Reader>(doc, std::move(data), true, limits, error, "amf0");
+}
+
 Result<Amf3Document> Amf0Reader::decodeDocument(QByteArray data, const DecodeLimits &limits) {
     return AmfDocumentDecode::document<Amf0Reader>(std::move(data), true, limits, "amf0");
 }

@@ -42,6 +42,9 @@ public:
 
     // One value filling data, into a document that keeps data.
     static Result<Amf3Document> decodeDocument(QByteArray data, const DecodeLimits &limits);
+    // The same into doc (cleared first, its room kept); false with error set on failure.
+    static bool decodeInto(Amf3Document &doc, QByteArray data, const DecodeLimits &limits,
+                           ErrorText &error);
 
 private:
     using Node = Amf3Document::Node;

@@ -56,7 +56,7 @@ qsizetype Amf3KeyTextSize::of(quint32 node) {
     case amf3::ByteArray:
         return std::max<qsizetype>(n.count, 4); // "null" when empty
     default: {
-        const Profile p = json(node);
+        const Profile p = json(node, true);
         return qsizetype(std::min(p.plain + p.special, kSaturated));
     }
     }
@@ -89,7 +89,7 @@ Amf3KeyTextSize::Profile Amf3KeyTextSize::textJson(const Amf3Document::Node &n) 
     return p;
 }
 
-Amf3KeyTextSize::Profile Amf3KeyTextSize::json(quint32 node) {
+Amf3KeyTextSize::Profile Amf3KeyTextSize::json(quint32 node, bool again) {
     const Amf3Document::Node &n = m_doc.node(node);
     switch (n.kind) {
     case amf3::Undefined:
@@ -112,19 +112,21 @@ Amf3KeyTextSize::Profile Amf3KeyTextSize::json(quint32 node) {
     default:
         break;
     }
-    if (quint32(m_containers.size()) <= node) {
+    if (!again && !n.shared)
+        return containerJson(n);
+    if (node < quint32(m_kept.size()) && m_kept[node] != 0)
+        return m_profiles[m_kept[node] - 1];
+    const Profile p = containerJson(n);
+    if (node >= quint32(m_kept.size())) {
         // Keys come as the nodes grow: room in steps, not one reallocation per key.
         const auto nodes = qsizetype(m_doc.nodeCount());
-        if (nodes > m_containers.capacity())
-            m_containers.reserve(std::max(nodes, 2 * m_containers.capacity()));
-        m_containers.resize(nodes, Profile{-1, 0});
+        if (nodes > m_kept.capacity())
+            m_kept.reserve(std::max(nodes, 2 * m_kept.capacity()));
+        m_kept.resize(nodes, 0);
     }
-    if (m_containers[node].plain < 0) {
-        // References share nodes: each is worked out once.
-        const Profile p = containerJson(n);
-        m_containers[node] = p;
-    }
-    return m_containers[node];
+    m_profiles.append(p);
+    m_kept[node] = quint32(m_profiles.size());
+    return p;
 }
 
 Amf3KeyTextSize::Profile Amf3KeyTextSize::keyJson(quint32 node) {
@@ -143,7 +145,7 @@ Amf3KeyTextSize::Profile Amf3KeyTextSize::keyJson(quint32 node) {
     case amf3::VectorDouble:
     case amf3::VectorObject: {
         // The key's own JSON text, escaped once more as a member name.
-        const Profile inner = json(node);
+        const Profile inner = json(node, true);
         return {inner.plain, std::min(inner.special * 2, kSaturated) + 2};
     }
     default:

@@ -35,8 +35,10 @@ private:
         }
     };
 
-    // The node as a value inside a JSON container.
-    Profile json(quint32 node);
+    // The node as a value inside a JSON container. A container that can be reached again
+    // (a key, which its dictionary reaches once more, or a node references share) is worked
+    // out once and kept; any other is reached through one of those only, so it is not kept.
+    Profile json(quint32 node, bool again = false);
     Profile containerJson(const Amf3Document::Node &n);
     // The node as a member name of the JSON object its dictionary becomes.
     Profile keyJson(quint32 node);
@@ -46,8 +48,9 @@ private:
     static Profile text(QByteArrayView utf8);
 
     const Amf3Document &m_doc;
-    // By node, plain < 0 until worked out; inline for the nodes of a small value.
-    QVarLengthArray<Profile, 32> m_containers;
+    // The kept containers: by node, 1 + where its profile is in m_profiles (0: not kept).
+    QVarLengthArray<quint32, 64> m_kept;
+    QVarLengthArray<Profile, 16> m_profiles;
 };
 
 } // namespace protocol

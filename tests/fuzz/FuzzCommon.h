@@ -33,6 +33,13 @@ inline bool deepCheck(const uint8_t *data, size_t size) {
     return qHashBits(data, size, 0) % kDeepEvery == 0;
 }
 
+// One document for every run, as a stream reader keeps one for its frames: decoding into a used
+// document keeps the room earlier values took, so a run allocates only for what it adds.
+inline protocol::Amf3Document &keptDocument() {
+    static protocol::Amf3Document doc;
+    return doc;
+}
+
 // The fuzzer's bytes without a copy.
 inline QByteArray fuzzBytes(const uint8_t *data, size_t size) {
     return QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));

@@ -3,24 +3,28 @@
 #include "FuzzCommon.h"
 
 #include "protocol/Amf0.h"
+#include "protocol/Amf0Reader.h"
 #include "protocol/AmfPacket.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray bytes = fuzzBytes(data, size);
     const bool deep = deepCheck(data, size);
-    const auto flat = protocol::amf0::decodeDocument(bytes, kFuzzLimits);
-    FUZZ_CHECK(flat.ok() || !flat.errorText().isEmpty());
+    protocol::Amf3Document &flat = keptDocument();
+    protocol::ErrorText error;
+    const bool ok = protocol::Amf0Reader::decodeInto(flat, bytes, kFuzzLimits, error);
+    FUZZ_CHECK(ok || !error.isEmpty());
     if (deep) {
-        FUZZ_CHECK(flat.ok() || !flat.error().isEmpty());
-        // The QVariant decoder reads the same way and fails the same way.
-        const auto value = protocol::amf0::decode(bytes, kFuzzLimits);
-        FUZZ_CHECK(value.ok() == flat.ok());
-        if (!value.ok()) {
-            FUZZ_CHECK(value.error() == flat.error());
+        if (!ok) {
+            // The QVariant decoder reads with the same reader: it fails the same way.
+            FUZZ_CHECK(!error.text().isEmpty());
+            const auto value = protocol::amf0::decode(bytes, kFuzzLimits);
+            FUZZ_CHECK(!value.ok() && value.error() == error.text());
         } else {
+            // What it would build from the same document: read once, not twice.
+            const QVariant value = flat.toVariant();
             int budget = 2000;
-            walkValue(flat->root(), *value, budget);
-            const auto again = protocol::amf0::decode(protocol::amf0::encode(*value));
+            walkValue(flat.root(), value, budget);
+            const auto again = protocol::amf0::decode(protocol::amf0::encode(value));
             FUZZ_CHECK(again.ok());
         }
     }

@@ -2,6 +2,8 @@
 #include "ProtocolTestHelpers.h"
 
 #include "protocol/Amf3.h"
+#include "protocol/Amf3KeyTextSize.h"
+#include "protocol/Amf3VariantBuilder.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,7 @@ private slots:
     void referenceBombIsRefused();
     void referenceCannotNestDeeper();
     void dictionaryKeysCannotDoubleEachLevel();
+    void keyTextSizesOfSharedAndNestedKeys();
     void prefixIgnoresTrailingBytes();
     void chatRecordRoundTripAndJson();
     void tablesCarryAcrossValues();
@@ -285,6 +288,39 @@ void TestAmf3::dictionaryKeysCannotDoubleEachLevel() {
     // One big key: a Vector.<int> of 5,000 items.
     const QByteArray bigKey = hex("11 03 00 0d ce 11 00") + QByteArray(20000, '\0') + hex("01");
     QVERIFY(amf3::decode(bigKey).error().contains("dictionary key of"));
+}
+
+void TestAmf3::keyTextSizesOfSharedAndNestedKeys() {
+    // Sizes worked out once and kept (keys, shared nodes) must be the ones of their node: over
+    // integers, booleans and ASCII texts they are exact.
+    // {{["x\"", 5]: true}: 1, [ref ["x\"", 5], ref {...}]: 2}
+    const QByteArray shared = hex("11 05 00 11 03 00 09 05 01 06 05 78 22 04 05 03 04 01"
+                                  "09 05 01 09 04 11 02 04 02");
+    // 20 keys [i] and [ref [i], ref [i]] after them: more kept than the inline room.
+    QByteArray many = hex("11 51 00");
+    for (int i = 0; i < 20; ++i)
+        many += hex("09 03 01 04") + QByteArray(1, char(i)) + hex("01");
+    for (int i = 0; i < 20; ++i) {
+        const QByteArray ref = hex("09") + QByteArray(1, char(2 * (i + 1)));
+        many += hex("09 05 01") + ref + ref + hex("01");
+    }
+    for (const QByteArray &bytes : {shared, many}) {
+        const auto doc = amf3::decodeDocument(bytes);
+        QVERIFY2(doc.ok(), qPrintable(doc.error()));
+        Amf3KeyTextSize sizes(*doc);
+        Amf3VariantBuilder texts(*doc);
+        int keys = 0;
+        for (quint32 i = 0; i < quint32(doc->nodeCount()); ++i) {
+            const Amf3Document::Node &n = doc->node(i);
+            if (n.kind != amf3::Dictionary)
+                continue;
+            for (quint32 m = 0; m < n.count; ++m, ++keys) {
+                const quint32 key = doc->member(n.first + m).key;
+                QCOMPARE(sizes.of(key), texts.keyTextOf(key).size());
+            }
+        }
+        QCOMPARE(keys, bytes == shared ? 3 : 40);
+    }
 }
 
 void TestAmf3::prefixIgnoresTrailingBytes() {
