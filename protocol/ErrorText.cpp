@@ -1,5 +1,6 @@
 #include "protocol/ErrorText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -143,6 +144,80 @@ bool ErrorText::keep(const char *format, va_list args) {
     return true;
 }
 
+namespace {
+
+// printf's %[0][width]{d,i,u,x,X} of an integer, without the C library: error texts are read in
+// bulk by the fuzz targets, and the library's formatting costs more than the parse there.
+int integerText(char *out, unsigned long long magnitude, bool negative, unsigned base, bool upper,
+                int width, bool zeroPad) {
+    char digits[24];
+    int count = 0;
+    do {
+        const auto d = unsigned(magnitude % base);
+        digits[count++] = char(d < 10 ? '0' + d : (upper ? 'A' : 'a') + d - 10);
+        magnitude /= base;
+    } while (magnitude != 0);
+    int pad = std::max(0, width - count - (negative ? 1 : 0));
+    int n = 0;
+    for (; !zeroPad && pad > 0; --pad)
+        out[n++] = ' ';
+    if (negative)
+        out[n++] = '-';
+    for (; pad > 0; --pad)
+        out[n++] = '0';
+    while (count > 0)
+        out[n++] = digits[--count];
+    return n;
+}
+
+} // namespace
+
+int ErrorText::plainSpec(const char *spec, const char *conv, int arg, char *out) const {
+    const char *q = spec + 1;
+    const bool zeroPad = *q == '0';
+    if (zeroPad)
+        ++q;
+    int width = 0;
+    for (; *q >= '0' && *q <= '9'; ++q) {
+        width = width * 10 + (*q - '0');
+        if (width > 32)
+            return -1;
+    }
+    while (*q == 'l' || *q == 'z' || *q == 'j' || *q == 't')
+        ++q;
+    if (q != conv)
+        return -1; // other flags, precision, h and hh: the C library
+    const Arg &a = m_args[arg];
+    switch (*conv) {
+    case 's': {
+        if (zeroPad || width != 0)
+            return -1;
+        const char *text = m_chars + a.i;
+        const auto length = int(std::strlen(text));
+        std::memcpy(out, text, std::size_t(length));
+        return length;
+    }
+    case 'd':
+    case 'i': {
+        const long long v = m_kinds[arg] == Int ? int(a.i) : m_kinds[arg] == Long ? long(a.i) : a.i;
+        const bool negative = v < 0;
+        const unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(v)
+                                                      : static_cast<unsigned long long>(v);
+        return integerText(out, magnitude, negative, 10, false, width, zeroPad);
+    }
+    case 'u':
+    case 'x':
+    case 'X': {
+        const unsigned long long v = m_kinds[arg] == UInt    ? unsigned(a.u)
+                                     : m_kinds[arg] == ULong ? static_cast<unsigned long>(a.u)
+                                                             : a.u;
+        return integerText(out, v, false, *conv == 'u' ? 10 : 16, *conv == 'X', width, zeroPad);
+    }
+    default:
+        return -1;
+    }
+}
+
 void ErrorText::write() const {
     m_deferred = false;
     const char *codec = m_chars;
@@ -150,27 +225,40 @@ void ErrorText::write() const {
         m_text = whatText(codec, m_offset, m_text);
         return;
     }
+    // As snprintf into one buffer of kMaxText: what does not fit is cut off.
     char text[kMaxText];
-    const auto room = [&](int used) { return used < kMaxText ? used : kMaxText - 1; };
-    int n = room(std::snprintf(text, sizeof text, "%s: ", codec));
+    int n = 0;
+    const auto put = [&](const char *s, int length) {
+        const int fits = std::min(length, kMaxText - 1 - n);
+        std::memcpy(text + n, s, std::size_t(std::max(0, fits)));
+        n = std::min(n + length, kMaxText - 1);
+    };
+    put(codec, int(std::strlen(codec)));
+    put(": ", 2);
     // The format again, each specification handed its argument as the type it was read as.
     int arg = 0;
     for (const char *p = m_format; *p && n < kMaxText - 1;) {
         const char *percent = std::strchr(p, '%');
         const char *end = percent ? percent : p + std::strlen(p);
-        const int plain = room(n + int(end - p)) - n;
-        std::memcpy(text + n, p, std::size_t(plain));
-        n += plain;
+        put(p, int(end - p));
         if (!percent)
             break;
         if (percent[1] == '%') {
-            n = room(n + std::snprintf(text + n, sizeof text - n, "%%"));
+            put("%", 1);
             p = percent + 2;
             continue;
         }
         const char *conv = percent + 1;
         while (!isConversion(*conv))
             ++conv;
+        p = conv + 1;
+        char plain[64];
+        const int length = plainSpec(percent, conv, arg, plain);
+        if (length >= 0) {
+            put(plain, length);
+            ++arg;
+            continue;
+        }
         char spec[32];
         const auto specLength = std::size_t(conv - percent + 1);
         if (specLength >= sizeof spec)
@@ -207,11 +295,15 @@ void ErrorText::write() const {
             wrote = std::snprintf(out, left, spec, a.d);
             break;
         }
-        n = room(n + wrote);
+        n = std::min(n + wrote, kMaxText - 1);
         ++arg;
-        p = conv + 1;
     }
-    n = room(n + std::snprintf(text + n, sizeof text - n, " at offset %lld", qlonglong(m_offset)));
+    put(" at offset ", 11);
+    char offset[24];
+    put(offset, integerText(offset,
+                            m_offset < 0 ? 0ull - static_cast<unsigned long long>(m_offset)
+                                         : static_cast<unsigned long long>(m_offset),
+                            m_offset < 0, 10, false, 0, false));
     m_text = QString::fromLatin1(text, n);
 }
 

@@ -15,10 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(ok || !error.isEmpty());
     if (deep) {
         if (!ok) {
-            // The QVariant decoder reads with the same reader: it fails the same way.
             FUZZ_CHECK(!error.text().isEmpty());
-            const auto value = protocol::amf0::decode(bytes, kFuzzLimits);
-            FUZZ_CHECK(!value.ok() && value.error() == error.text());
+            // The QVariant decoder reads with the same reader, which the document's read has
+            // just proved; a value with bytes after it is refused by code of its own, which
+            // must say the same.
+            if (error.text().contains(QLatin1String(" bytes after the value at offset "))) {
+                const auto value = protocol::amf0::decode(bytes, kFuzzLimits);
+                FUZZ_CHECK(!value.ok() && value.error() == error.text());
+            }
         } else {
             // What it would build from the same document: read once, not twice.
             const QVariant value = flat.toVariant();

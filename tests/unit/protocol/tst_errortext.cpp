@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 using namespace protocol;
@@ -40,7 +41,12 @@ private slots:
         same("length %lld beyond the %lld bytes left", -1ll, 3ll);
         same("%u items, %d deep, %ld, %lu, %zu, %5.2f, %c, %-4s|, %i%%", 4000000000u, -3, -5l, 6ul,
              std::size_t(9), 2.5, 'x', "ab", 12);
+        same("%05d %3d %-3d| %x %X %08llx %lld %llu %+d", -42, 7, 7, 0u, 255u, 0xbeefull,
+             std::numeric_limits<long long>::min(), std::numeric_limits<unsigned long long>::max(),
+             5);
+        same("%hhx %hd %.3d %#x %s", 0x1ffu, 70000, 5, 31u, "");
         same("%0390d and the offset cut off", 1); // longer than the reader's room
+        same("%0300d%090d%s", 1, 2, "cut");       // cut inside a specification
     }
 
     void beyondWhatIsKept() {
