@@ -17,20 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto whole = protocol::amf3::decodeDocument(bytes, kFuzzLimits);
     FUZZ_CHECK(whole.ok() == (ok && doc.consumed() == bytes.size()));
     FUZZ_CHECK(whole.ok() || !whole.error().isEmpty());
-    FUZZ_CHECK(ok || !error.text().isEmpty());
+    FUZZ_CHECK(ok || whole.error() == error.text());
+    if (!ok)
+        return 0;
     if (whole.ok())
         FUZZ_CHECK(*whole == doc);
-    // The QVariant decoder reads the same way and fails the same way.
-    const auto variant = protocol::amf3::decodePrefix(bytes, kFuzzLimits);
-    FUZZ_CHECK(variant.ok() == ok);
-    if (!ok) {
-        FUZZ_CHECK(variant.error() == error.text());
-        return 0;
-    }
-    FUZZ_CHECK(variant->consumed == doc.consumed());
+    // The QVariant form as the QVariant decoder builds it (the same reader, then this builder),
+    // from the document already read.
+    const QVariant value = doc.toVariant();
     int budget = 2000;
-    walkValue(doc.root(), variant->value, budget);
+    walkValue(doc.root(), value, budget);
     checkKeyTextSizes(doc);
-    checkReencodes(variant->value);
+    checkReencodes(value);
     return 0;
 }
