@@ -34,16 +34,28 @@ bool decodeInto(QByteArrayView text, char *out, qsizetype &written) {
     }
     char *o = out;
     qsizetype i = 0;
-    for (; i + 4 <= size; i += 4) {
-        const quint32 a = kTable[p[i]], b = kTable[p[i + 1]], c = kTable[p[i + 2]],
-                      d = kTable[p[i + 3]];
-        if ((a | b | c | d) & 0xC0) // kNot has these bits, sextets never
-            return false;
+    // The groups are checked once at the end: a bad character fails the text all the same,
+    // and the loop goes without a branch per group.
+    quint32 bad = 0;
+    const auto group = [&](qsizetype at) {
+        const quint32 a = kTable[p[at]], b = kTable[p[at + 1]], c = kTable[p[at + 2]],
+                      d = kTable[p[at + 3]];
+        bad |= a | b | c | d;
         const quint32 v = (a << 18) | (b << 12) | (c << 6) | d;
         *o++ = char(v >> 16);
         *o++ = char(v >> 8);
         *o++ = char(v);
+    };
+    for (; i + 8 <= size; i += 8) {
+        group(i);
+        group(i + 4);
     }
+    if (i + 4 <= size) {
+        group(i);
+        i += 4;
+    }
+    if (bad & 0xC0) // kNot has these bits, sextets never
+        return false;
     // A last group of 1 to 3 characters (one of them is dropped: 6 bits make no byte).
     quint32 v = 0;
     int bits = 0;

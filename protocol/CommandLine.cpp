@@ -19,7 +19,8 @@ QByteArray packList(const QVariantList &list) {
 }
 
 QString fieldError(const char *name, const QString &what) {
-    return QStringLiteral("command line: %1 field%2").arg(QLatin1String(name), what);
+    // Joined in one go: most hostile lines fail, and arg() costs more than their parse.
+    return QLatin1String("command line: ") + QLatin1String(name) + QLatin1String(" field") + what;
 }
 
 // Base64 and zlib of one field: into the inflater's buffer (a view), or as bytes of its own.
@@ -101,11 +102,16 @@ QByteArray encodeCommandLine(const QVariantList &headers, const QVariantList &pa
 }
 
 Result<CommandLine> decodeCommandLine(QByteArrayView line, const DecodeLimits &limits) {
+    Inflater inflater; // one zlib state for both fields
+    return decodeCommandLine(line, inflater, limits);
+}
+
+Result<CommandLine> decodeCommandLine(QByteArrayView line, Inflater &inflater,
+                                      const DecodeLimits &limits) {
     using R = Result<CommandLine>;
     const auto fields = splitLine(line);
     if (!fields)
         return R::failure(fields.error());
-    Inflater inflater; // one zlib state for both fields
     auto headers = unpackList(inflater, fields->first, "header", limits);
     if (!headers)
         return R::failure(headers.error());
@@ -117,11 +123,16 @@ Result<CommandLine> decodeCommandLine(QByteArrayView line, const DecodeLimits &l
 
 Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line,
                                                         const DecodeLimits &limits) {
+    Inflater inflater;
+    return decodeCommandLineDocuments(line, inflater, limits);
+}
+
+Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inflater &inflater,
+                                                        const DecodeLimits &limits) {
     using R = Result<CommandLineDocuments>;
     const auto fields = splitLine(line);
     if (!fields)
         return R::failure(fields.error());
-    Inflater inflater;
     R result{CommandLineDocuments()};
     for (const auto &[field, name, doc] :
          {std::tuple{fields->first, "header", &result->headers},

@@ -10,6 +10,8 @@
 
 namespace protocol {
 
+class Inflater;
+
 // The client-to-server chat command line:
 //   "QuarnCommandAMF" SP base64(zlib(AMF3 header list)) SP base64(zlib(AMF3 param list)) CR LF
 // Base64 is the standard alphabet with "=" padding and no line breaks.
@@ -29,6 +31,9 @@ QByteArray encodeCommandLine(const QVariantList &headers, const QVariantList &pa
 // beyond kMaxInflatedBytes, AMF3 that is bad or followed by trailing bytes, or a field that
 // is not an AMF3 array with only a dense part.
 Result<CommandLine> decodeCommandLine(QByteArrayView line, const DecodeLimits &limits = {});
+// The same with the zlib state of the caller, which reads line after line.
+Result<CommandLine> decodeCommandLine(QByteArrayView line, Inflater &inflater,
+                                      const DecodeLimits &limits = {});
 
 // The flat form of both lists, read in place (Amf3Value) without building QVariants: same
 // checks and errors as decodeCommandLine.
@@ -37,6 +42,8 @@ struct CommandLineDocuments {
     Amf3Document params;
 };
 Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line,
+                                                        const DecodeLimits &limits = {});
+Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inflater &inflater,
                                                         const DecodeLimits &limits = {});
 
 } // namespace protocol

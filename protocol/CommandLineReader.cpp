@@ -48,7 +48,7 @@ QList<CommandLineReader::Event> CommandLineReader::feed(QByteArrayView data) {
                  QStringLiteral("command line longer than %1 bytes").arg(m_maxLineBytes)});
             continue;
         }
-        auto decoded = decodeCommandLine(line, m_limits);
+        auto decoded = decodeCommandLine(line, m_inflater, m_limits);
         if (decoded)
             events.append({true, std::move(decoded).value(), {}});
         else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/CommandLine.h"
+#include "protocol/Inflater.h"
 #include "protocol/Limits.h"
 
 #include <QByteArray>
@@ -35,6 +36,7 @@ public:
 private:
     qsizetype m_maxLineBytes;
     DecodeLimits m_limits;
+    Inflater m_inflater; // one zlib state for every line of the stream
     QByteArray m_buffer;
     qsizetype m_start = 0;   // first byte not yet consumed
     qsizetype m_scanned = 0; // bytes from m_start already known to hold no LF

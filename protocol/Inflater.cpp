@@ -6,9 +6,7 @@
 
 namespace protocol {
 
-Inflater::Inflater() {
-    m_ready = inflateInit(&m_zs) == Z_OK;
-}
+Inflater::Inflater() = default;
 
 Inflater::~Inflater() {
     if (m_ready)
@@ -34,6 +32,8 @@ bool Inflater::run(QByteArrayView data, qsizetype maxOutput, QString &error) {
         error = QStringLiteral("zlib: input too large");
         return false;
     }
+    if (!m_ready)
+        m_ready = inflateInit(&m_zs) == Z_OK;
     if (!m_ready || inflateReset(&m_zs) != Z_OK) {
         error = QStringLiteral("zlib: cannot initialise");
         return false;

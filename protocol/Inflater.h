@@ -12,7 +12,8 @@ namespace protocol {
 
 // Inflates zlib streams (RFC 1950) one after another with one zlib state and one output
 // buffer, which are reset between streams instead of being allocated again: a command line
-// carries two streams and a connection many lines.
+// carries two streams and a connection many lines. The state (7 KiB) is made on the first
+// stream, so that a reader which never gets a line costs nothing.
 class Inflater {
 public:
     Inflater();

@@ -3,23 +3,40 @@
 // fuzzer reaches the AMF3 decoder through zlib and Base64.
 #include "FuzzCommon.h"
 
+#include "protocol/Amf3Reader.h"
 #include "protocol/Base64.h"
 #include "protocol/CommandLine.h"
 #include "protocol/CommandLineReader.h"
-#include "protocol/Zlib.h"
+#include "protocol/Inflater.h"
+
+#include <zlib.h>
 
 namespace {
 
-// zlib with a small window and little memory: the default state is 256 KiB, which the address
-// sanitizer would poison and clear on every run.
-QByteArray compressSmall(QByteArrayView data) {
-    return protocol::zlib::compress(data, 1, 9, 1);
+// A zlib stream of stored blocks, written by hand: the fuzzer's bytes are what the decoders
+// get, and running deflate on every input would cost more than everything it reaches.
+QByteArray zlibStored(QByteArrayView data) {
+    constexpr qsizetype kBlock = 0xFFFF;
+    QByteArray out;
+    out.reserve(2 + (data.size() / kBlock + 1) * 5 + data.size() + 4);
+    out.append("\x78\x01", 2);
+    qsizetype pos = 0;
+    do {
+        const qsizetype n = qMin(kBlock, data.size() - pos);
+        const char head[5] = {char(pos + n == data.size() ? 1 : 0), char(n), char(n >> 8), char(~n),
+                              char(~n >> 8)};
+        out.append(head, 5).append(data.sliced(pos, n));
+        pos += n;
+    } while (pos < data.size());
+    const uLong sum =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.data()), uInt(pos));
+    const char tail[4] = {char(sum >> 24), char(sum >> 16), char(sum >> 8), char(sum)};
+    return out.append(tail, 4);
 }
 
-// Both forms of a line decode alike, and the Base64 reader agrees with Qt's.
-void checkLine(QByteArrayView line) {
-    const auto decoded = protocol::decodeCommandLine(line, kFuzzLimits);
-    const auto flat = protocol::decodeCommandLineDocuments(line, kFuzzLimits);
+// Both forms of a line decode alike.
+void checkForms(const protocol::Result<protocol::CommandLine> &decoded,
+                const protocol::Result<protocol::CommandLineDocuments> &flat) {
     FUZZ_CHECK(decoded.ok() == flat.ok());
     FUZZ_CHECK(decoded.ok() || decoded.error() == flat.error());
     if (decoded.ok()) {
@@ -28,6 +45,7 @@ void checkLine(QByteArrayView line) {
     }
 }
 
+// The Base64 reader agrees with Qt's.
 void checkBase64(QByteArrayView text) {
     QVarLengthArray<char, 512> ours;
     const bool ok = protocol::base64::decode(text, ours);
@@ -57,21 +75,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
         }
         if (deep) {
-            checkLine(rest);
+            checkForms(protocol::decodeCommandLine(rest, kFuzzLimits),
+                       protocol::decodeCommandLineDocuments(rest, kFuzzLimits));
             checkBase64(rest);
         }
         return 0;
     }
-    static const QByteArray empty = compressSmall(QByteArray::fromHex("090101")).toBase64();
-    const QByteArray line =
-        "QuarnCommandAMF " + empty + " " + compressSmall(rest).toBase64() + "\r\n";
-    const auto flat = protocol::decodeCommandLineDocuments(line, kFuzzLimits);
+    static const QByteArray empty = zlibStored(QByteArray::fromHex("090101")).toBase64();
+    const QByteArray packed = zlibStored(rest).toBase64();
+    QByteArray line;
+    line.reserve(qsizetype(sizeof protocol::kCommandLinePrefix) + empty.size() + packed.size() + 3);
+    line.append(protocol::kCommandLinePrefix).append(' ').append(empty).append(' ');
+    line.append(packed).append("\r\n");
+    // One zlib state for every run, as the server's line reader keeps one per connection.
+    static protocol::Inflater inflater;
+    const auto flat = protocol::decodeCommandLineDocuments(line, inflater, kFuzzLimits);
     if (!deep)
         return 0;
-    const auto direct = protocol::amf3::decode(rest, kFuzzLimits);
-    FUZZ_CHECK(!flat.ok() || direct.ok());
-    checkLine(line);
-    if (flat.ok())
-        checkReencodes(direct->toList());
+    // The parameters came through Base64 and zlib unchanged: they read as the bytes do.
+    const auto direct = protocol::Amf3Reader::decodeDocument(rest, true, kFuzzLimits);
+    FUZZ_CHECK(!flat.ok() || (direct.ok() && *direct == flat->params));
+    const auto decoded = protocol::decodeCommandLine(line, kFuzzLimits);
+    checkForms(decoded, flat);
+    if (decoded.ok())
+        checkReencodes(decoded->params);
     return 0;
 }
