@@ -6,7 +6,28 @@
 
 #include <QtEndian>
 
+#include <charconv>
+
 namespace protocol {
+
+namespace {
+
+// Room reserved for a body whose length has been read: the body comes in one buffer without
+// regrowing, and a length that is a lie ties up no more than this until bytes arrive.
+constexpr qsizetype kBodyReserve = 64 * 1024;
+
+// "frame length <length> outside 0..<max>", without printf: a stream of noise ends in it.
+QString lengthError(qint32 length, qsizetype max) {
+    char text[64] = "frame length ";
+    char *end = text + sizeof text;
+    char *p = std::to_chars(text + 13, end, length).ptr;
+    for (const char c : QByteArrayView(" outside 0.."))
+        *p++ = c;
+    p = std::to_chars(p, end, qlonglong(max)).ptr;
+    return QString::fromLatin1(text, p - text);
+}
+
+} // namespace
 
 FrameReader::FrameReader(qsizetype maxFrameBytes, DecodeLimits limits)
     : m_maxFrameBytes(maxFrameBytes), m_limits(limits) {}
@@ -23,6 +44,10 @@ QList<FrameReader::Event> FrameReader::feed(QByteArrayView data) {
     if (m_failed)
         return {};
     m_buffer.append(data);
+    // Most pieces of a stream complete neither a length nor a body: they only wait.
+    const qsizetype buffered = m_buffer.size() - m_start;
+    if (m_lengthPending ? buffered < m_frameLength : buffered <= 4)
+        return {};
     return takeFrames();
 }
 
@@ -49,8 +74,10 @@ qsizetype FrameReader::countEvents() const {
 
 QList<FrameReader::Event> FrameReader::takeFrames() {
     QList<Event> events;
-    // An event holds a whole document: the list is made once, at its size.
-    events.reserve(countEvents());
+    // An event holds a whole document: the list is made once, at its size (most feeds of a
+    // stream in small pieces complete nothing and need none).
+    if (const qsizetype count = countEvents(); count > 0)
+        events.reserve(count);
     while (true) {
         bool took = false;
         // More than 4 bytes, not 4: a length alone waits for its body to start.
@@ -59,13 +86,12 @@ QList<FrameReader::Event> FrameReader::takeFrames() {
             m_start += 4;
             took = true;
             if (length < 0 || length > m_maxFrameBytes) {
-                // Without a trustworthy length the next frame cannot be found.
-                Event ev;
+                // Without a trustworthy length the next frame cannot be found. Made in the
+                // list: an event on the stack would make every call's frame large.
+                Event &ev = events.emplace_back();
                 ev.kind = Event::DecodeError;
-                ev.error = WireReader::ascii("frame length %d outside 0..%lld", length,
-                                             qlonglong(m_maxFrameBytes));
+                ev.error = lengthError(length, m_maxFrameBytes);
                 ev.fatal = true;
-                events.append(std::move(ev));
                 m_failed = true;
                 m_buffer.clear();
                 m_start = 0;
@@ -87,16 +113,24 @@ QList<FrameReader::Event> FrameReader::takeFrames() {
         if (!took)
             break;
     }
+    // Room for the rest of a body whose length is known, so that it arrives without regrowing.
+    const qsizetype room = m_lengthPending ? qMin<qsizetype>(m_frameLength, kBodyReserve) : 0;
     if (m_start > 0) {
         // Documents may share the buffer: what is left is copied then, not the whole buffer.
-        if (m_start == m_buffer.size())
+        if (m_start == m_buffer.size()) {
             m_buffer = QByteArray();
-        else if (m_buffer.isDetached())
+        } else if (m_buffer.isDetached()) {
             m_buffer.remove(0, m_start);
-        else
-            m_buffer = m_buffer.sliced(m_start);
+        } else {
+            QByteArray rest;
+            rest.reserve(qMax(m_buffer.size() - m_start, room));
+            rest.append(QByteArrayView(m_buffer).sliced(m_start));
+            m_buffer = std::move(rest);
+        }
         m_start = 0;
     }
+    if (m_buffer.capacity() < room && m_buffer.isDetached())
+        m_buffer.reserve(room);
     return events;
 }
 

@@ -27,6 +27,9 @@ namespace protocol {
 class FrameReader {
 public:
     struct Event {
+        // Not zero-filled first, as a defaulted constructor would be for Event(): the
+        // document's inline room is large and the reader overwrites what it uses.
+        Event() {}
         enum Kind { Received, DecodeError };
         Kind kind = Received;
         // Received: the decoded body in the flat form, read in place (document.root()). It

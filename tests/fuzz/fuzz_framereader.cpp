@@ -45,8 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             checkSameEvent(e, expected[next++], deep);
     };
     check(cut.feed(stream.first(first)));
-    for (qsizetype pos = first; pos < stream.size(); pos += step)
-        check(cut.feed(stream.sliced(pos, qMin(step, stream.size() - pos))));
+    qsizetype pos = first;
+    for (; stream.size() - pos > step; pos += step)
+        check(cut.feed(stream.sliced(pos, step)));
+    if (pos < stream.size())
+        check(cut.feed(stream.sliced(pos)));
     FUZZ_CHECK(next == expected.size());
     FUZZ_CHECK(cut.failed() == whole.failed());
     FUZZ_CHECK(cut.bufferedBytes() == whole.bufferedBytes());
