@@ -1,7 +1,9 @@
 #include "JsonKeyOrder.h"
 
 #include <QSet>
+#include <QVarLengthArray>
 
+#include <charconv>
 #include <vector>
 
 namespace protocol {
@@ -30,14 +32,22 @@ int hexDigit(char c) {
     return -1;
 }
 
+// The pattern's segments, which outlive the scan.
+struct Segments {
+    const QStringView *data = nullptr;
+    qsizetype count = 0;
+    qsizetype size() const { return count; }
+    QStringView operator[](qsizetype i) const { return data[i]; }
+};
+
 // One pass over the text. The place of the value being read is tracked segment by segment
 // only while every segment so far matches the pattern; below a place that cannot match,
 // names are skipped without being decoded.
 class Scanner {
 public:
-    Scanner(QByteArrayView text, QStringList pattern, int maxDepth)
+    Scanner(QByteArrayView text, Segments pattern, int maxDepth)
         : m_p(text.data()), m_begin(text.data()), m_end(text.data() + text.size()),
-          m_pattern(std::move(pattern)), m_maxDepth(maxDepth) {}
+          m_pattern(pattern), m_maxDepth(maxDepth) {}
 
     bool run() {
         if (!value())
@@ -51,10 +61,21 @@ public:
 
 private:
     bool fail(const char *what) {
-        if (error.isEmpty())
-            error = QStringLiteral("json: %1 at offset %2")
-                        .arg(QLatin1String(what))
-                        .arg(qsizetype(m_p - m_begin));
+        if (error.isEmpty()) {
+            // "json: <what> at offset <n>", made a QString in one go: most hostile text fails.
+            char text[96];
+            char *p = text;
+            const auto put = [&](QByteArrayView part) {
+                const qsizetype n = qMin(part.size(), qsizetype(text + sizeof text - 24 - p));
+                std::copy_n(part.data(), n, p);
+                p += n;
+            };
+            put("json: ");
+            put(what);
+            put(" at offset ");
+            p = std::to_chars(p, text + sizeof text, qlonglong(m_p - m_begin)).ptr;
+            error = QString::fromLatin1(text, p - text);
+        }
         return false;
     }
 
@@ -90,7 +111,7 @@ private:
         const qsizetype place = m_place++;
         if (m_matched != place || place >= m_pattern.size())
             return false;
-        if (m_pattern.at(place) != QLatin1String("*") && m_pattern.at(place) != segment)
+        if (m_pattern[place] != QStringView(u"*") && m_pattern[place] != segment)
             return false;
         m_path.push_back(segment);
         ++m_matched;
@@ -197,7 +218,12 @@ private:
     bool string(QString *out) {
         const char *run = m_p;
         const auto flush = [&] {
-            if (out && m_p > run)
+            if (!out || m_p == run)
+                return;
+            // Most names have no escape: one run, one QString.
+            if (out->isEmpty())
+                *out = QString::fromUtf8(run, m_p - run);
+            else
                 out->append(QString::fromUtf8(run, m_p - run));
         };
         while (m_p < m_end) {
@@ -278,7 +304,7 @@ private:
     const char *m_p;
     const char *m_begin;
     const char *m_end;
-    QStringList m_pattern;
+    Segments m_pattern;
     int m_maxDepth;
     int m_nesting = 0;
     qsizetype m_place = 0;   // segments from the top value to the value being read
@@ -290,16 +316,29 @@ private:
 
 Result<QHash<QString, QStringList>> jsonKeyOrder(QByteArrayView text, const QString &pattern,
                                                  const DecodeLimits &limits) {
-    QStringList segments;
+    // The segments as views of the pattern; only one with an escape needs a text of its own.
+    QVarLengthArray<QStringView, 8> segments;
+    QStringList unescaped;
     if (!pattern.isEmpty()) {
         if (!pattern.startsWith(QLatin1Char('/')))
             return Result<QHash<QString, QStringList>>::failure(
                 QStringLiteral("json: a pointer starts with '/'"));
-        const QStringList parts = pattern.mid(1).split(QLatin1Char('/'));
-        for (const QString &part : parts)
-            segments.append(unescapeSegment(part));
+        QStringView rest = QStringView(pattern).sliced(1);
+        for (;;) {
+            const qsizetype slash = rest.indexOf(u'/');
+            const QStringView part = slash < 0 ? rest : rest.first(slash);
+            if (part.contains(u'~')) {
+                unescaped.append(unescapeSegment(part.toString()));
+                segments.append(unescaped.constLast());
+            } else {
+                segments.append(part);
+            }
+            if (slash < 0)
+                break;
+            rest = rest.sliced(slash + 1);
+        }
     }
-    Scanner scanner(text, segments, limits.maxDepth);
+    Scanner scanner(text, {segments.constData(), segments.size()}, limits.maxDepth);
     if (!scanner.run())
         return Result<QHash<QString, QStringList>>::failure(scanner.error);
     return std::move(scanner.found);
