@@ -1,5 +1,7 @@
 #include "protocol/Base64.h"
 
+#include <QtEndian>
+
 #include <array>
 
 namespace protocol::base64::detail {
@@ -19,6 +21,17 @@ constexpr std::array<quint8, 256> makeTable() {
 }
 constexpr std::array<quint8, 256> kTable = makeTable();
 
+// One group of four characters, read and written a word at a time: three bytes and a spare
+// one, which the next group or the end of the output covers. Returns the table bits, which
+// carry kNot's for a character outside the alphabet.
+Q_ALWAYS_INLINE quint32 group(const quint8 *in, char *out) {
+    const quint32 word = qFromLittleEndian<quint32>(in);
+    const quint32 a = kTable[word & 0xFF], b = kTable[(word >> 8) & 0xFF],
+                  c = kTable[(word >> 16) & 0xFF], d = kTable[word >> 24];
+    qToBigEndian<quint32>((a << 26) | (b << 20) | (c << 14) | (d << 8), out);
+    return a | b | c | d;
+}
+
 } // namespace
 
 bool decodeInto(QByteArrayView text, char *out, qsizetype &written) {
@@ -37,22 +50,12 @@ bool decodeInto(QByteArrayView text, char *out, qsizetype &written) {
     // The groups are checked once at the end: a bad character fails the text all the same,
     // and the loop goes without a branch per group.
     quint32 bad = 0;
-    const auto group = [&](qsizetype at) {
-        const quint32 a = kTable[p[at]], b = kTable[p[at + 1]], c = kTable[p[at + 2]],
-                      d = kTable[p[at + 3]];
-        bad |= a | b | c | d;
-        const quint32 v = (a << 18) | (b << 12) | (c << 6) | d;
-        *o++ = char(v >> 16);
-        *o++ = char(v >> 8);
-        *o++ = char(v);
-    };
-    for (; i + 8 <= size; i += 8) {
-        group(i);
-        group(i + 4);
-    }
+    for (; i + 8 <= size; i += 8, o += 6)
+        bad |= group(p + i, o) | group(p + i + 4, o + 3);
     if (i + 4 <= size) {
-        group(i);
+        bad |= group(p + i, o);
         i += 4;
+        o += 3;
     }
     if (bad & 0xC0) // kNot has these bits, sextets never
         return false;

@@ -13,8 +13,9 @@ namespace protocol::base64 {
 template <qsizetype N> bool decode(QByteArrayView text, QVarLengthArray<char, N> &out);
 
 namespace detail {
+// out has room for text.size() / 4 * 3 + 3 bytes (a group writes a word).
 bool decodeInto(QByteArrayView text, char *out, qsizetype &written);
-}
+} // namespace detail
 
 template <qsizetype N> bool decode(QByteArrayView text, QVarLengthArray<char, N> &out) {
     out.resize(text.size() / 4 * 3 + 3);

@@ -6,6 +6,7 @@
 #include "protocol/Inflater.h"
 #include "protocol/Zlib.h"
 
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -79,9 +80,10 @@ Result<std::pair<QByteArrayView, QByteArrayView>> splitLine(QByteArrayView line)
     if (line.endsWith('\r'))
         line.chop(1);
     const QByteArrayView prefix(kCommandLinePrefix);
+    // A literal, not built with arg(): most lines of a hostile stream fail here.
+    static_assert(std::string_view(kCommandLinePrefix) == "QuarnCommandAMF");
     if (!line.startsWith(prefix) || line.size() <= prefix.size() || line[prefix.size()] != ' ')
-        return R::failure(QStringLiteral("command line: does not start with \"%1 \"")
-                              .arg(QLatin1String(kCommandLinePrefix)));
+        return R::failure(QStringLiteral("command line: does not start with \"QuarnCommandAMF \""));
     const QByteArrayView rest = line.sliced(prefix.size() + 1);
     const qsizetype space = rest.indexOf(' ');
     if (space < 0)
