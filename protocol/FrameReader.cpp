@@ -43,6 +43,12 @@ void FrameReader::reset() {
 QList<FrameReader::Event> FrameReader::feed(QByteArrayView data) {
     if (m_failed)
         return {};
+    if (m_buffer.isEmpty() && !m_lengthPending && data.size() >= 4) {
+        // A piece that starts a frame: room for all of it at once, not first for the piece.
+        const qint32 length = qFromBigEndian<qint32>(data.data());
+        if (length >= 0 && length <= m_maxFrameBytes)
+            m_buffer.reserve(qMax(data.size(), 4 + qMin<qsizetype>(length, kBodyReserve)));
+    }
     m_buffer.append(data);
     // Most pieces of a stream complete neither a length nor a body: they only wait.
     const qsizetype buffered = m_buffer.size() - m_start;
