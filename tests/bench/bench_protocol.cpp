@@ -1,13 +1,16 @@
 // AMF3 throughput on the chat server's traffic: one pushed chat message, and the offline
 // delivery list of 1,000 records that arrives right after a log-in; the command line a client
-// sends, beside zlib inflating the same line's fields.
+// sends, beside zlib inflating the same line's fields; the frame and line readers on a stream
+// of them; the key order of a JSON answer.
 //
 // --write-samples=DIR writes the encoded frames as chat_frame.amf3 and offline_list.amf3 (and
 // exits), so that scripts/amf3-versus-js can time another implementation on the same bytes.
 #include "OfflineList.h"
 #include "protocol/Amf3.h"
 #include "protocol/CommandLine.h"
+#include "protocol/CommandLineReader.h"
 #include "protocol/FrameReader.h"
+#include "protocol/JsonKeyOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,6 +111,24 @@ void BM_FrameReaderOfflineList(benchmark::State &state) {
     state.SetBytesProcessed(state.iterations() * frame.size());
 }
 
+// 100 pushed chat messages, one frame each, arriving in 1,460-byte TCP segments.
+void BM_FrameReaderChatFrames(benchmark::State &state) {
+    QByteArray stream;
+    for (int i = 0; i < 100; ++i)
+        stream += protocol::encodeFrame(chatFrame());
+    for (auto _ : state) {
+        protocol::FrameReader reader;
+        qsizetype events = 0;
+        for (qsizetype pos = 0; pos < stream.size(); pos += 1460)
+            events += reader
+                          .feed(QByteArrayView(stream).sliced(
+                              pos, qMin<qsizetype>(1460, stream.size() - pos)))
+                          .size();
+        benchmark::DoNotOptimize(events);
+    }
+    state.SetBytesProcessed(state.iterations() * stream.size());
+}
+
 void BM_CommandLineEncodeMessage(benchmark::State &state) {
     const QVariantList params = messageParams();
     for (auto _ : state) {
@@ -134,6 +155,40 @@ void BM_CommandLineDecodeDocumentsMessage(benchmark::State &state) {
         benchmark::DoNotOptimize(command);
     }
     state.SetBytesProcessed(state.iterations() * line.size());
+}
+
+// The chat server's line reader on one read of 100 message lines.
+void BM_CommandLineReaderMessages(benchmark::State &state) {
+    QByteArray lines;
+    for (int i = 0; i < 100; ++i)
+        lines += protocol::encodeCommandLine({}, messageParams());
+    protocol::CommandLineReader reader;
+    for (auto _ : state) {
+        auto events = reader.feed(lines);
+        benchmark::DoNotOptimize(events);
+    }
+    state.SetBytesProcessed(state.iterations() * lines.size());
+}
+
+// The key order of the info objects of a 100-row answer, as the attendance list reads it.
+void BM_JsonKeyOrderRows(benchmark::State &state) {
+    QByteArray text = R"({"status":1,"msg":"ok","data":[)";
+    for (int i = 0; i < 100; ++i) {
+        if (i > 0)
+            text += ',';
+        text += QStringLiteral(R"({"id":%1,"name":"小明%1","info":{"2024-05-0%2":"到","2024-05-)"
+                               R"(1%2":"请假","note\u0041":"x"}})")
+                    .arg(i)
+                    .arg(i % 10)
+                    .toUtf8();
+    }
+    text += "]}";
+    const QString pattern = QStringLiteral("/data/*/info");
+    for (auto _ : state) {
+        auto keys = protocol::jsonKeyOrder(text, pattern);
+        benchmark::DoNotOptimize(keys);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
 }
 
 // zlib alone on the same line: its two fields, already out of Base64, inflated with
@@ -177,9 +232,12 @@ BENCHMARK(BM_Amf3DecodeOfflineList);
 BENCHMARK(BM_Amf3DecodeDocumentOfflineList);
 BENCHMARK(BM_Amf3EncodeOfflineList);
 BENCHMARK(BM_FrameReaderOfflineList);
+BENCHMARK(BM_FrameReaderChatFrames);
 BENCHMARK(BM_CommandLineEncodeMessage);
 BENCHMARK(BM_CommandLineDecodeMessage);
 BENCHMARK(BM_CommandLineDecodeDocumentsMessage);
+BENCHMARK(BM_CommandLineReaderMessages);
+BENCHMARK(BM_JsonKeyOrderRows);
 BENCHMARK(BM_ZlibInflateCommandLine);
 
 int main(int argc, char **argv) {
