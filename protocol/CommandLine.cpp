@@ -19,9 +19,14 @@ QByteArray packList(const QVariantList &list) {
     return zlib::compress(amf3::encode(list)).toBase64();
 }
 
-QString fieldError(const char *name, const QString &what) {
-    // Joined in one go: most hostile lines fail, and arg() costs more than their parse.
-    return QLatin1String("command line: ") + QLatin1String(name) + QLatin1String(" field") + what;
+// "command line: <name> field<what><detail>", written into one QString: most hostile lines
+// fail, and joining the parts one by one costs more than their parse.
+QString fieldError(const char *name, QLatin1String what, const QString &detail = {}) {
+    const QLatin1String head("command line: "), field(" field"), n(name);
+    QString text;
+    text.reserve(head.size() + n.size() + field.size() + what.size() + detail.size());
+    text.append(head).append(n).append(field).append(what).append(detail);
+    return text;
 }
 
 // Base64 and zlib of one field: into the inflater's buffer (a view), or as bytes of its own.
@@ -30,7 +35,7 @@ Result<Bytes> unpackField(Inflater &inflater, QByteArrayView field, const char *
     using R = Result<Bytes>;
     QVarLengthArray<char, 512> compressed;
     if (!base64::decode(field, compressed))
-        return R::failure(fieldError(name, QStringLiteral(" is not Base64")));
+        return R::failure(fieldError(name, QLatin1String(" is not Base64")));
     const QByteArrayView blob(compressed.data(), compressed.size());
     auto inflated = [&] {
         if constexpr (std::is_same_v<Bytes, QByteArrayView>)
@@ -39,7 +44,7 @@ Result<Bytes> unpackField(Inflater &inflater, QByteArrayView field, const char *
             return inflater.inflate(blob, kMaxInflatedBytes);
     }();
     if (!inflated)
-        return R::failure(fieldError(name, QStringLiteral(": ") + inflated.error()));
+        return R::failure(fieldError(name, QLatin1String(": "), inflated.error()));
     return inflated;
 }
 
@@ -51,9 +56,9 @@ Result<QVariantList> unpackList(Inflater &inflater, QByteArrayView field, const 
         return R::failure(inflated.error());
     auto value = amf3::decode(*inflated, limits);
     if (!value)
-        return R::failure(fieldError(name, QStringLiteral(": ") + value.error()));
+        return R::failure(fieldError(name, QLatin1String(": "), value.error()));
     if (value->typeId() != QMetaType::QVariantList)
-        return R::failure(fieldError(name, QStringLiteral(" is not an AMF3 list")));
+        return R::failure(fieldError(name, QLatin1String(" is not an AMF3 list")));
     return value->toList();
 }
 
@@ -66,9 +71,9 @@ Result<bool> unpackDocument(Inflater &inflater, QByteArrayView field, const char
         return R::failure(inflated.error());
     QString error;
     if (!Amf3Reader::decodeInto(doc, std::move(inflated).value(), true, limits, error))
-        return R::failure(fieldError(name, QStringLiteral(": ") + error));
+        return R::failure(fieldError(name, QLatin1String(": "), error));
     if (!doc.root().isList())
-        return R::failure(fieldError(name, QStringLiteral(" is not an AMF3 list")));
+        return R::failure(fieldError(name, QLatin1String(" is not an AMF3 list")));
     return true;
 }
 

@@ -73,8 +73,12 @@ bool Inflater::run(QByteArrayView data, qsizetype maxOutput, QString &error) {
             error = QStringLiteral("zlib: truncated stream");
             return false;
         }
-        const QString why = zs.msg ? QString::fromLatin1(zs.msg) : QString::number(rc);
-        error = QStringLiteral("zlib: damaged stream (%1)").arg(why);
+        // Written in one go: hostile lines bring damaged streams by the thousand.
+        const QLatin1String head("zlib: damaged stream (");
+        const QByteArray code = zs.msg ? QByteArray() : QByteArray::number(rc);
+        const QLatin1String why = zs.msg ? QLatin1String(zs.msg) : QLatin1String(code);
+        error.reserve(head.size() + why.size() + 1);
+        error.append(head).append(why).append(QLatin1Char(')'));
         return false;
     }
     if (zs.avail_in != 0) {
