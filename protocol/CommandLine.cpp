@@ -7,8 +7,6 @@
 #include "protocol/Zlib.h"
 
 #include <string_view>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
 namespace protocol {
@@ -29,20 +27,14 @@ QString fieldError(const char *name, QLatin1String what, const QString &detail =
     return text;
 }
 
-// Base64 and zlib of one field: into the inflater's buffer (a view), or as bytes of its own.
-template <typename Bytes>
-Result<Bytes> unpackField(Inflater &inflater, QByteArrayView field, const char *name) {
-    using R = Result<Bytes>;
+// Base64 and then zlib of one field; inflate is the inflater's call the caller needs.
+template <typename Inflate>
+auto unpackField(QByteArrayView field, const char *name, Inflate inflate) {
+    using R = decltype(inflate(QByteArrayView()));
     QVarLengthArray<char, 512> compressed;
     if (!base64::decode(field, compressed))
         return R::failure(fieldError(name, QLatin1String(" is not Base64")));
-    const QByteArrayView blob(compressed.data(), compressed.size());
-    auto inflated = [&] {
-        if constexpr (std::is_same_v<Bytes, QByteArrayView>)
-            return inflater.inflateView(blob, kMaxInflatedBytes);
-        else
-            return inflater.inflate(blob, kMaxInflatedBytes);
-    }();
+    auto inflated = inflate(QByteArrayView(compressed.data(), compressed.size()));
     if (!inflated)
         return R::failure(fieldError(name, QLatin1String(": "), inflated.error()));
     return inflated;
@@ -51,7 +43,9 @@ Result<Bytes> unpackField(Inflater &inflater, QByteArrayView field, const char *
 Result<QVariantList> unpackList(Inflater &inflater, QByteArrayView field, const char *name,
                                 const DecodeLimits &limits) {
     using R = Result<QVariantList>;
-    const auto inflated = unpackField<QByteArrayView>(inflater, field, name);
+    const auto inflated = unpackField(field, name, [&](QByteArrayView blob) {
+        return inflater.inflateView(blob, kMaxInflatedBytes);
+    });
     if (!inflated)
         return R::failure(inflated.error());
     auto value = amf3::decode(*inflated, limits);
@@ -62,15 +56,13 @@ Result<QVariantList> unpackList(Inflater &inflater, QByteArrayView field, const 
     return value->toList();
 }
 
-// Into a document the line's result holds already: a document is large to move.
-Result<bool> unpackDocument(Inflater &inflater, QByteArrayView field, const char *name,
-                            const DecodeLimits &limits, Amf3Document &doc) {
+// One field's AMF3 from its part of the inflated bytes, into a document the line's result
+// holds already: a document is large to move.
+Result<bool> readDocument(Amf3Document &doc, const QByteArray &inflated, qsizetype offset,
+                          qsizetype length, const char *name, const DecodeLimits &limits) {
     using R = Result<bool>;
-    auto inflated = unpackField<QByteArray>(inflater, field, name);
-    if (!inflated)
-        return R::failure(inflated.error());
     QString error;
-    if (!Amf3Reader::decodeInto(doc, std::move(inflated).value(), true, limits, error))
+    if (!Amf3Reader::decodeInto(doc, inflated, true, limits, error, offset, length))
         return R::failure(fieldError(name, QLatin1String(": "), error));
     if (!doc.root().isList())
         return R::failure(fieldError(name, QLatin1String(" is not an AMF3 list")));
@@ -140,14 +132,27 @@ Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inf
     const auto fields = splitLine(line);
     if (!fields)
         return R::failure(fields.error());
+    // Both fields inflate into one buffer, which both documents keep. The errors still come
+    // field by field: a header that does not decode goes before a bad parameter field.
+    QByteArray inflated;
+    const auto append = [&](QByteArrayView blob) {
+        return inflater.inflateAppend(blob, inflated, kMaxInflatedBytes);
+    };
+    const auto headerBytes = unpackField(fields->first, "header", append);
+    if (!headerBytes)
+        return R::failure(headerBytes.error());
+    const auto paramBytes = unpackField(fields->second, "parameter", append);
     R result{CommandLineDocuments()};
-    for (const auto &[field, name, doc] :
-         {std::tuple{fields->first, "header", &result->headers},
-          std::tuple{fields->second, "parameter", &result->params}}) {
-        const auto unpacked = unpackDocument(inflater, field, name, limits, *doc);
-        if (!unpacked)
-            return R::failure(unpacked.error());
-    }
+    if (const auto read =
+            readDocument(result->headers, inflated, 0, *headerBytes, "header", limits);
+        !read)
+        return R::failure(read.error());
+    if (!paramBytes)
+        return R::failure(paramBytes.error());
+    if (const auto read =
+            readDocument(result->params, inflated, *headerBytes, *paramBytes, "parameter", limits);
+        !read)
+        return R::failure(read.error());
     return result;
 }
 

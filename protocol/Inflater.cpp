@@ -15,19 +15,29 @@ Inflater::~Inflater() {
 
 Result<QByteArray> Inflater::inflate(QByteArrayView data, qsizetype maxOutput) {
     QString error;
-    if (!run(data, maxOutput, error))
+    if (!run(data, maxOutput, error, m_out, 0))
         return Result<QByteArray>::failure(error);
     return std::exchange(m_out, QByteArray());
 }
 
 Result<QByteArrayView> Inflater::inflateView(QByteArrayView data, qsizetype maxOutput) {
     QString error;
-    if (!run(data, maxOutput, error))
+    if (!run(data, maxOutput, error, m_out, 0))
         return Result<QByteArrayView>::failure(error);
     return QByteArrayView(m_out);
 }
 
-bool Inflater::run(QByteArrayView data, qsizetype maxOutput, QString &error) {
+Result<qsizetype> Inflater::inflateAppend(QByteArrayView data, QByteArray &out,
+                                          qsizetype maxOutput) {
+    QString error;
+    const qsizetype base = out.size();
+    if (!run(data, maxOutput, error, out, base))
+        return Result<qsizetype>::failure(error);
+    return out.size() - base;
+}
+
+bool Inflater::run(QByteArrayView data, qsizetype maxOutput, QString &error, QByteArray &out,
+                   qsizetype base) {
     if (data.size() > qsizetype(UINT_MAX)) {
         error = QStringLiteral("zlib: input too large");
         return false;
@@ -44,7 +54,7 @@ bool Inflater::run(QByteArrayView data, qsizetype maxOutput, QString &error) {
 
     // Grow in steps so that a small blob never reserves the whole cap up front.
     qsizetype capacity = std::min<qsizetype>(std::max<qsizetype>(data.size() * 4, 256), maxOutput);
-    capacity = std::max(capacity, std::min(m_out.capacity(), maxOutput)); // room already there
+    capacity = std::max(capacity, std::min(out.capacity() - base, maxOutput)); // room already there
     while (true) {
         if (qsizetype(zs.total_out) >= capacity) {
             if (capacity >= maxOutput) {
@@ -59,8 +69,8 @@ bool Inflater::run(QByteArrayView data, qsizetype maxOutput, QString &error) {
             }
             capacity = std::min(capacity * 2, maxOutput);
         }
-        m_out.resize(capacity);
-        zs.next_out = reinterpret_cast<Bytef *>(m_out.data() + zs.total_out);
+        out.resize(base + capacity);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + base + zs.total_out);
         zs.avail_out = uInt(capacity - qsizetype(zs.total_out));
         // Z_FINISH: a stream that ends within the buffer needs no sliding window (32 KiB less
         // to allocate and copy into); one that does not simply goes on as with Z_NO_FLUSH.
@@ -85,7 +95,7 @@ bool Inflater::run(QByteArrayView data, qsizetype maxOutput, QString &error) {
         error = QStringLiteral("zlib: bytes after the end of the stream");
         return false;
     }
-    m_out.resize(qsizetype(zs.total_out));
+    out.resize(base + qsizetype(zs.total_out));
     return true;
 }
 

@@ -27,9 +27,14 @@ public:
     // The same into the inflater's buffer: valid until the next call.
     Result<QByteArrayView> inflateView(QByteArrayView data,
                                        qsizetype maxOutput = kMaxInflatedBytes);
+    // The same appended to out (maxOutput counts this stream's bytes); gives their number.
+    Result<qsizetype> inflateAppend(QByteArrayView data, QByteArray &out,
+                                    qsizetype maxOutput = kMaxInflatedBytes);
 
 private:
-    bool run(QByteArrayView data, qsizetype maxOutput, QString &error);
+    // Writes the stream's bytes into out from base on; out ends where they end.
+    bool run(QByteArrayView data, qsizetype maxOutput, QString &error, QByteArray &out,
+             qsizetype base);
 
     z_stream m_zs{};
     bool m_ready = false;
