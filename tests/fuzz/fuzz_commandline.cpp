@@ -62,6 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     const QByteArray rest = fuzzBytes(data + 1, size - 1);
     const bool deep = deepCheck(data, size);
+    // One zlib state for every run, as the server's line reader keeps one per connection.
+    static protocol::Inflater inflater;
     if (data[0] & 1) {
         protocol::CommandLineReader reader(8192, kFuzzLimits);
         for (const auto &event : reader.feed(rest)) {
@@ -75,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
         }
         if (deep) {
-            checkForms(protocol::decodeCommandLine(rest, kFuzzLimits),
-                       protocol::decodeCommandLineDocuments(rest, kFuzzLimits));
+            checkForms(protocol::decodeCommandLine(rest, inflater, kFuzzLimits),
+                       protocol::decodeCommandLineDocuments(rest, inflater, kFuzzLimits));
             checkBase64(rest);
         }
         return 0;
@@ -87,15 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     line.reserve(qsizetype(sizeof protocol::kCommandLinePrefix) + empty.size() + packed.size() + 3);
     line.append(protocol::kCommandLinePrefix).append(' ').append(empty).append(' ');
     line.append(packed).append("\r\n");
-    // One zlib state for every run, as the server's line reader keeps one per connection.
-    static protocol::Inflater inflater;
     const auto flat = protocol::decodeCommandLineDocuments(line, inflater, kFuzzLimits);
     if (!deep)
         return 0;
     // The parameters came through Base64 and zlib unchanged: they read as the bytes do.
     const auto direct = protocol::Amf3Reader::decodeDocument(rest, true, kFuzzLimits);
     FUZZ_CHECK(!flat.ok() || (direct.ok() && *direct == flat->params));
-    const auto decoded = protocol::decodeCommandLine(line, kFuzzLimits);
+    const auto decoded = protocol::decodeCommandLine(line, inflater, kFuzzLimits);
     checkForms(decoded, flat);
     if (decoded.ok())
         checkReencodes(decoded->params);
