@@ -49,14 +49,15 @@ bool decodeInto(QByteArrayView text, char *out, qsizetype &written) {
     qsizetype i = 0;
     // The groups are checked once at the end: a bad character fails the text all the same,
     // and the loop goes without a branch per group.
+    // Eight groups a turn: a loop's compare per group would cost more than the group itself
+    // where comparisons are traced (the fuzz build).
     quint32 bad = 0;
-    for (; i + 8 <= size; i += 8, o += 6)
-        bad |= group(p + i, o) | group(p + i + 4, o + 3);
-    if (i + 4 <= size) {
-        bad |= group(p + i, o);
-        i += 4;
-        o += 3;
+    for (; size - i >= 32; i += 32, o += 24) {
+        for (int g = 0; g < 8; ++g)
+            bad |= group(p + i + 4 * g, o + 3 * g);
     }
+    for (; size - i >= 4; i += 4, o += 3)
+        bad |= group(p + i, o);
     if (bad & 0xC0) // kNot has these bits, sextets never
         return false;
     // A last group of 1 to 3 characters (one of them is dropped: 6 bits make no byte).
