@@ -93,6 +93,12 @@ void TestCommandLine::badLines_data() {
     QTest::newRow("trailing AMF bytes") << line(empty, field(hex("09 01 01 00"))) << "bytes after";
     QTest::newRow("bad AMF in headers")
         << line(field(hex("09 03 01 06 02")), empty) << "header field: amf3: string reference";
+    // The headers' errors come first, also when the parameter field is broken as well.
+    QTest::newRow("bad AMF in headers, bad parameters")
+        << line(field(hex("09 03 01 06 02")), "!!!!") << "header field: amf3: string reference";
+    QTest::newRow("headers not a list, parameters not zlib")
+        << line(field(hex("04 01")), QByteArray("hello").toBase64())
+        << "header field is not an AMF3 list";
     QTest::newRow("zlib bomb") << line(empty, field(QByteArray(kMaxInflatedBytes + 1, '\0')))
                                << "larger than 16777216";
 }
@@ -157,6 +163,13 @@ void TestCommandLine::inflateLimits() {
              QByteArray(100000, 'y'));
     QCOMPARE(*inflater.inflate(packed), data);
     QCOMPARE(*inflater.inflateView(zlib::compress("ab")), QByteArrayView("ab"));
+    // Appended to bytes already there, the cap counting this stream alone.
+    QByteArray out("ab");
+    QCOMPARE(*inflater.inflateAppend(packed, out, 1000), 1000);
+    QCOMPARE(out, "ab" + data);
+    QCOMPARE(*inflater.inflateAppend(zlib::compress("cd"), out, 2), 2);
+    QCOMPARE(out, "ab" + data + "cd");
+    QVERIFY(inflater.inflateAppend(packed, out, 999).error().contains("larger than 999"));
 }
 
 void TestCommandLine::base64AsQtReadsIt_data() {
