@@ -95,27 +95,8 @@ void BM_Amf3EncodeOfflineList(benchmark::State &state) {
     encode(state, offlineList());
 }
 
-// The whole receive path of the offline list, arriving in 1,460-byte TCP segments.
-void BM_FrameReaderOfflineList(benchmark::State &state) {
-    const QByteArray frame = protocol::encodeFrame(offlineList());
-    for (auto _ : state) {
-        protocol::FrameReader reader;
-        qsizetype events = 0;
-        for (qsizetype pos = 0; pos < frame.size(); pos += 1460)
-            events += reader
-                          .feed(QByteArrayView(frame).sliced(
-                              pos, qMin<qsizetype>(1460, frame.size() - pos)))
-                          .size();
-        benchmark::DoNotOptimize(events);
-    }
-    state.SetBytesProcessed(state.iterations() * frame.size());
-}
-
-// 100 pushed chat messages, one frame each, arriving in 1,460-byte TCP segments.
-void BM_FrameReaderChatFrames(benchmark::State &state) {
-    QByteArray stream;
-    for (int i = 0; i < 100; ++i)
-        stream += protocol::encodeFrame(chatFrame());
+// A fresh frame reader on a stream arriving in 1,460-byte TCP segments.
+void receive(benchmark::State &state, const QByteArray &stream) {
     for (auto _ : state) {
         protocol::FrameReader reader;
         qsizetype events = 0;
@@ -127,6 +108,19 @@ void BM_FrameReaderChatFrames(benchmark::State &state) {
         benchmark::DoNotOptimize(events);
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
+}
+
+// The whole receive path of the offline list.
+void BM_FrameReaderOfflineList(benchmark::State &state) {
+    receive(state, protocol::encodeFrame(offlineList()));
+}
+
+// 100 pushed chat messages, one frame each.
+void BM_FrameReaderChatFrames(benchmark::State &state) {
+    QByteArray stream;
+    for (int i = 0; i < 100; ++i)
+        stream += protocol::encodeFrame(chatFrame());
+    receive(state, stream);
 }
 
 void BM_CommandLineEncodeMessage(benchmark::State &state) {
