@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace protocol {
@@ -63,17 +64,13 @@ private:
     bool fail(const char *what) {
         if (error.isEmpty()) {
             // "json: <what> at offset <n>", made a QString in one go: most hostile text fails.
-            char text[96];
-            char *p = text;
-            const auto put = [&](QByteArrayView part) {
-                const qsizetype n = qMin(part.size(), qsizetype(text + sizeof text - 24 - p));
-                std::copy_n(part.data(), n, p);
-                p += n;
-            };
-            put("json: ");
-            put(what);
-            put(" at offset ");
-            p = std::to_chars(p, text + sizeof text, qlonglong(m_p - m_begin)).ptr;
+            // The reasons are short literals of this file.
+            char text[96] = "json: ";
+            const std::size_t n = qMin(std::strlen(what), sizeof text - 40);
+            std::memcpy(text + 6, what, n);
+            std::memcpy(text + 6 + n, " at offset ", 11);
+            char *p =
+                std::to_chars(text + 17 + n, text + sizeof text, qlonglong(m_p - m_begin)).ptr;
             error = QString::fromLatin1(text, p - text);
         }
         return false;
@@ -133,6 +130,20 @@ private:
         return p;
     }
 
+    // Whether an object's name is not among its keys so far. A few keys are searched in turn,
+    // more through a set: most objects are small, and a hash of every name costs more.
+    static bool isNew(const QStringList &keys, QSet<QString> &seen, const QString &name) {
+        constexpr qsizetype kListed = 8;
+        if (keys.size() < kListed)
+            return !keys.contains(name);
+        if (seen.isEmpty())
+            seen = QSet<QString>(keys.cbegin(), keys.cend());
+        if (seen.contains(name))
+            return false;
+        seen.insert(name);
+        return true;
+    }
+
     // After a member or an element: a ',' (more follow) or the closing character.
     bool next(char close, bool &more) {
         skipSpace();
@@ -166,10 +177,8 @@ private:
                 if (m_p >= m_end || *m_p != ':')
                     return fail("':' missing");
                 ++m_p;
-                if (record && !seen.contains(name)) {
-                    seen.insert(name);
+                if (record && isNew(keys, seen, name))
                     keys.append(name);
-                }
                 const bool tracked = needNames && descend(name);
                 if (!needNames)
                     ++m_place;

@@ -42,6 +42,10 @@ void TestJsonKeyOrder::orders_data() {
                     QString::fromUtf8("李四"), "a/b"}}};
     QTest::newRow("repeated key at its first place")
         << QByteArray(R"({"a":1,"b":2,"a":3})") << "" << Orders{{"", {"a", "b"}}};
+    QTest::newRow("repeated keys in a large object")
+        << QByteArray(R"({"k0":0,"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k1":1,)"
+                      R"("k8":8,"k0":0,"k9":9,"k8":8,"k9":9})")
+        << "" << Orders{{"", {"k0", "k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9"}}};
     QTest::newRow("pointer escaping")
         << QByteArray(R"({"a/b":{"~":{"k":1}}})") << "/a~1b/~0" << Orders{{"/a~1b/~0", {"k"}}};
     QTest::newRow("nothing at the place")
