@@ -12,9 +12,11 @@ namespace protocol {
 
 namespace {
 
-// Room reserved for a body whose length has been read: the body comes in one buffer without
-// regrowing, and a length that is a lie ties up no more than this until bytes arrive.
-constexpr qsizetype kBodyReserve = 64 * 1024;
+// A body up to this long gets its room as soon as its length is read: it comes in one buffer
+// without regrowing, and a length that is a lie ties up no more than this until bytes arrive.
+// Larger bodies grow as they come: room for all of one at once measured slower (the list of
+// 1,000 kept messages).
+constexpr qsizetype kBodyReserve = 16 * 1024;
 
 // "frame length <length> outside 0..<max>", without printf: a stream of noise ends in it.
 QString lengthError(qint32 length, qsizetype max) {
@@ -46,8 +48,8 @@ QList<FrameReader::Event> FrameReader::feed(QByteArrayView data) {
     if (m_buffer.isEmpty() && !m_lengthPending && data.size() >= 4) {
         // A piece that starts a frame: room for all of it at once, not first for the piece.
         const qint32 length = qFromBigEndian<qint32>(data.data());
-        if (length >= 0 && length <= m_maxFrameBytes)
-            m_buffer.reserve(qMax(data.size(), 4 + qMin<qsizetype>(length, kBodyReserve)));
+        if (length >= 0 && length <= kBodyReserve && length <= m_maxFrameBytes)
+            m_buffer.reserve(qMax(data.size(), 4 + qsizetype(length)));
     }
     m_buffer.append(data);
     // Most pieces of a stream complete neither a length nor a body: they only wait.
@@ -120,7 +122,7 @@ QList<FrameReader::Event> FrameReader::takeFrames() {
             break;
     }
     // Room for the rest of a body whose length is known, so that it arrives without regrowing.
-    const qsizetype room = m_lengthPending ? qMin<qsizetype>(m_frameLength, kBodyReserve) : 0;
+    const qsizetype room = m_lengthPending && m_frameLength <= kBodyReserve ? m_frameLength : 0;
     if (m_start > 0) {
         // Documents may share the buffer: what is left is copied then, not the whole buffer.
         if (m_start == m_buffer.size()) {
