@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Amf3Document.h"
+#include "protocol/ErrorText.h"
 #include "protocol/Limits.h"
 
 #include <QByteArray>
@@ -35,7 +36,9 @@ public:
         // Received: the decoded body in the flat form, read in place (document.root()). It
         // shares the reader's buffer of the feed it came in: keeping it costs no copy.
         Amf3Document document;
-        QString error; // DecodeError: what was wrong, for the debug output
+        // DecodeError: what was wrong, for the debug output; its text is written when read
+        // (most hostile frames fail, and nobody reads most of their errors).
+        ErrorText error;
         bool fatal = false;
 
         // Received: the body as QVariant (Amf3Decoder's mapping), built on each call.

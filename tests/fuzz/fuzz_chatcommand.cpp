@@ -45,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArrayView rest(reinterpret_cast<const char *>(data) + 1, qsizetype(size) - 1);
     if (data[0] & 1) {
         protocol::CommandLineReader reader(8192, kFuzzLimits);
-        for (const auto &event : reader.feed(rest))
+        // A named const list: a loop over the temporary would detach it, and an empty list
+        // then takes a heap block.
+        const auto events = reader.feed(rest);
+        for (const auto &event : events)
             if (event.ok)
                 handle(event.command.params);
         return 0;

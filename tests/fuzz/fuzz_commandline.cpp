@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static protocol::Inflater inflater;
     if (data[0] & 1) {
         protocol::CommandLineReader reader(8192, kFuzzLimits);
-        for (const auto &event : reader.feed(rest)) {
+        const auto events = reader.feed(rest); // const: a loop over the temporary detaches it
+        for (const auto &event : events) {
             FUZZ_CHECK(event.ok == event.error.isEmpty());
             if (event.ok && deep) {
                 const auto again = protocol::decodeCommandLine(

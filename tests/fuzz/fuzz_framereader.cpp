@@ -1,5 +1,7 @@
 // The frame reader over a hostile stream: the first two bytes choose where the rest is cut,
-// and the events must not depend on the cuts.
+// and the events must not depend on the cuts. Every run reads the stream in pieces and checks
+// each event's own rules; the deep sample reads it whole as well and must get the same events
+// (reading every input twice cost a third of each run).
 #include "FuzzCommon.h"
 
 #include "protocol/FrameReader.h"
@@ -9,13 +11,13 @@ namespace {
 using Event = protocol::FrameReader::Event;
 
 // The same events in the same order: kinds, errors (whose offsets tell where each body began
-// and ended) and the decoded documents, bytes and nodes; on deep runs their QVariant forms too.
-void checkSameEvent(const Event &a, const Event &b, bool deep) {
+// and ended), the decoded documents, bytes and nodes, and their QVariant forms.
+void checkSameEvent(const Event &a, const Event &b) {
     FUZZ_CHECK(a.kind == b.kind && a.fatal == b.fatal);
-    FUZZ_CHECK(a.error == b.error);
+    FUZZ_CHECK(a.error.text() == b.error.text());
     FUZZ_CHECK((a.kind == Event::Received) == a.document.root().isValid());
     FUZZ_CHECK(a.document == b.document);
-    if (deep && a.kind == Event::Received) {
+    if (a.kind == Event::Received) {
         const QVariant value = a.value();
         FUZZ_CHECK(protocol::amf3::encode(value) == protocol::amf3::encode(b.value()));
         int budget = 2000;
@@ -33,25 +35,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const qsizetype first = data[1] <= stream.size() ? data[1] : stream.size();
 
     // Small frame cap so that bodies get complete within fuzz inputs.
+    const bool deep = deepCheck(data, size);
     protocol::FrameReader whole(4096, kFuzzLimits);
-    const QList<Event> expected = whole.feed(stream);
+    const QList<Event> expected = deep ? whole.feed(stream) : QList<Event>();
 
     protocol::FrameReader cut(4096, kFuzzLimits);
-    const bool deep = deepCheck(data, size);
     qsizetype next = 0; // of the expected events
-    const auto check = [&](const QList<Event> &events) {
-        FUZZ_CHECK(events.size() <= expected.size() - next);
-        for (const Event &e : events)
-            checkSameEvent(e, expected[next++], deep);
+    const auto take = [&](QByteArrayView piece) {
+        // Const: a loop over the temporary would detach it, and an empty list then takes a
+        // heap block; most pieces complete no frame.
+        const QList<Event> events = cut.feed(piece);
+        for (const Event &e : events) {
+            FUZZ_CHECK((e.kind == Event::Received) == e.document.root().isValid());
+            FUZZ_CHECK((e.kind == Event::Received) == e.error.isEmpty());
+            FUZZ_CHECK(!e.fatal || e.kind == Event::DecodeError);
+            if (deep) {
+                FUZZ_CHECK(next < expected.size());
+                checkSameEvent(e, expected[next++]);
+            }
+        }
     };
-    check(cut.feed(stream.first(first)));
+    take(stream.first(first));
     qsizetype pos = first;
     for (; stream.size() - pos > step; pos += step)
-        check(cut.feed(stream.sliced(pos, step)));
+        take(stream.sliced(pos, step));
     if (pos < stream.size())
-        check(cut.feed(stream.sliced(pos)));
-    FUZZ_CHECK(next == expected.size());
-    FUZZ_CHECK(cut.failed() == whole.failed());
-    FUZZ_CHECK(cut.bufferedBytes() == whole.bufferedBytes());
+        take(stream.sliced(pos));
+    if (deep) {
+        FUZZ_CHECK(next == expected.size());
+        FUZZ_CHECK(cut.failed() == whole.failed());
+        FUZZ_CHECK(cut.bufferedBytes() == whole.bufferedBytes());
+    }
     return 0;
 }

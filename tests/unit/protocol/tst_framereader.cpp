@@ -153,7 +153,7 @@ void TestFrameReader::badLengthStopsTheReader() {
     FrameReader reader;
     const auto events = reader.feed(encodeFrame(1) + head + encodeFrame(2));
     QCOMPARE(describe(events), (QStringList{"received 0401", "decode_error fatal"}));
-    QVERIFY(events[1].error.contains("frame length"));
+    QVERIFY(events[1].error.text().contains("frame length"));
     QVERIFY(reader.failed());
     QVERIFY(reader.feed(encodeFrame(3)).isEmpty());
     QCOMPARE(reader.bufferedBytes(), 0);
