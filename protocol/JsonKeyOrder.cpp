@@ -1,5 +1,7 @@
 #include "JsonKeyOrder.h"
 
+#include "HexDigit.h"
+
 #include <QSet>
 #include <QVarLengthArray>
 
@@ -21,16 +23,6 @@ QString escapeSegment(QString segment) {
     segment.replace(QLatin1Char('~'), QLatin1String("~0"));
     segment.replace(QLatin1Char('/'), QLatin1String("~1"));
     return segment;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The pattern's segments, which outlive the scan.

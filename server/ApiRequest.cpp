@@ -2,18 +2,16 @@
 
 #include "ApiError.h"
 
+#include "protocol/HexDigit.h"
+
 #include <QVarLengthArray>
 
 namespace {
 
-int hexDigit(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return c; // as QByteArray::fromPercentEncoding takes it
+// A character that is no hex digit counts as itself, as QByteArray::fromPercentEncoding takes it.
+int escapeDigit(int c) {
+    const int digit = protocol::hexDigit(char(c));
+    return digit < 0 ? c : digit;
 }
 
 // One name or value of a form: "+" is a space, then %XX escapes, then UTF-8, with the same
@@ -26,7 +24,7 @@ QString formText(QByteArrayView piece) {
     QVarLengthArray<char, 256> bytes;
     for (qsizetype i = 0; i < piece.size(); ++i) {
         if (piece[i] == '%' && i + 2 < piece.size()) {
-            bytes.append(char((hexDigit(at(i + 1)) << 4) | hexDigit(at(i + 2))));
+            bytes.append(char((escapeDigit(at(i + 1)) << 4) | escapeDigit(at(i + 2))));
             i += 2;
         } else {
             bytes.append(char(at(i)));
