@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kMaxText = 400; // what failf wrote into before: longer texts are cut
 
-// The conversion a printf format ends its specification with.
+// The conversion a printf format ends its directive with.
 bool isConversion(char c) {
     return std::strchr("diouxXcspfFeEgGaAn", c) != nullptr;
 }
@@ -172,8 +172,8 @@ int integerText(char *out, unsigned long long magnitude, bool negative, unsigned
 
 } // namespace
 
-int ErrorText::plainSpec(const char *spec, const char *conv, int arg, char *out) const {
-    const char *q = spec + 1;
+int ErrorText::plainDirective(const char *directive, const char *conv, int arg, char *out) const {
+    const char *q = directive + 1;
     const bool zeroPad = *q == '0';
     if (zeroPad)
         ++q;
@@ -235,7 +235,7 @@ void ErrorText::write() const {
     };
     put(codec, int(std::strlen(codec)));
     put(": ", 2);
-    // The format again, each specification handed its argument as the type it was read as.
+    // The format again, each directive handed its argument as the type it was read as.
     int arg = 0;
     for (const char *p = m_format; *p && n < kMaxText - 1;) {
         const char *percent = std::strchr(p, '%');
@@ -253,46 +253,46 @@ void ErrorText::write() const {
             ++conv;
         p = conv + 1;
         char plain[64];
-        const int length = plainSpec(percent, conv, arg, plain);
+        const int length = plainDirective(percent, conv, arg, plain);
         if (length >= 0) {
             put(plain, length);
             ++arg;
             continue;
         }
-        char spec[32];
-        const auto specLength = std::size_t(conv - percent + 1);
-        if (specLength >= sizeof spec)
+        char directive[32];
+        const auto directiveLength = std::size_t(conv - percent + 1);
+        if (directiveLength >= sizeof directive)
             break;
-        std::memcpy(spec, percent, specLength);
-        spec[specLength] = 0;
+        std::memcpy(directive, percent, directiveLength);
+        directive[directiveLength] = 0;
         const Arg &a = m_args[arg];
         char *out = text + n;
         const std::size_t left = sizeof text - std::size_t(n);
         int wrote = 0;
         switch (m_kinds[arg]) {
         case Int:
-            wrote = std::snprintf(out, left, spec, int(a.i));
+            wrote = std::snprintf(out, left, directive, int(a.i));
             break;
         case Long:
-            wrote = std::snprintf(out, left, spec, long(a.i));
+            wrote = std::snprintf(out, left, directive, long(a.i));
             break;
         case LongLong:
-            wrote = std::snprintf(out, left, spec, a.i);
+            wrote = std::snprintf(out, left, directive, a.i);
             break;
         case UInt:
-            wrote = std::snprintf(out, left, spec, unsigned(a.u));
+            wrote = std::snprintf(out, left, directive, unsigned(a.u));
             break;
         case ULong:
-            wrote = std::snprintf(out, left, spec, static_cast<unsigned long>(a.u));
+            wrote = std::snprintf(out, left, directive, static_cast<unsigned long>(a.u));
             break;
         case ULongLong:
-            wrote = std::snprintf(out, left, spec, a.u);
+            wrote = std::snprintf(out, left, directive, a.u);
             break;
         case Text:
-            wrote = std::snprintf(out, left, spec, m_chars + a.i);
+            wrote = std::snprintf(out, left, directive, m_chars + a.i);
             break;
         default:
-            wrote = std::snprintf(out, left, spec, a.d);
+            wrote = std::snprintf(out, left, directive, a.d);
             break;
         }
         n = std::min(n + wrote, kMaxText - 1);

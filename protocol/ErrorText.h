@@ -66,9 +66,9 @@ private:
     bool keep(const char *format, va_list args);
     bool keepText(const char *text, long long &at);
     static QString whatText(const char *codec, qint64 offset, const QString &what);
-    // The text of one plain specification (%d, %05x, %llu, %s) into out, or -1 for the ones
+    // The text of one plain directive (%d, %05x, %llu, %s) into out, or -1 for the ones
     // left to the C library.
-    int plainSpec(const char *spec, const char *conv, int arg, char *out) const;
+    int plainDirective(const char *directive, const char *conv, int arg, char *out) const;
     void write() const;
 
     // The text; while deferred without a format, the what it is made of.

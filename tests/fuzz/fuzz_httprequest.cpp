@@ -1,9 +1,10 @@
 // The platform server's request reading from hostile bytes: the HTTP parser (request line,
-// headers, bodies) fed in pieces of a size the first byte chooses, and the form parser on every
-// body and query it hands out. Cut anywhere, the bytes must read the same; whatever is read
-// must keep its limits and read back the same when written out again. With the first byte's
-// high bit set, the rest goes to the form parser alone, so that each run pays for one parser
-// and forms are reached without a well-formed request around them.
+// headers, bodies) fed in pieces of a size the first byte chooses, and the form parser. Cut
+// anywhere, the bytes must read the same; whatever is read must keep its limits and read back
+// the same when written out again. With the first byte's high bit set, the rest goes to the
+// form parser alone, so that each run pays for one parser and forms are reached without a
+// well-formed request around them; the bodies and queries of requests are read as forms on
+// the deep sample.
 #include "FuzzCommon.h"
 
 #include "server/ApiRequest.h"

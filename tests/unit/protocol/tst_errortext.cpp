@@ -46,7 +46,7 @@ private slots:
              5);
         same("%hhx %hd %.3d %#x %s", 0x1ffu, 70000, 5, 31u, "");
         same("%0390d and the offset cut off", 1); // longer than the reader's room
-        same("%0300d%090d%s", 1, 2, "cut");       // cut inside a specification
+        same("%0300d%090d%s", 1, 2, "cut");       // cut inside a directive
     }
 
     void beyondWhatIsKept() {
