@@ -17,55 +17,67 @@ QByteArray packList(const QVariantList &list) {
     return zlib::compress(amf3::encode(list)).toBase64();
 }
 
-// "command line: <name> field<what><detail>", written into one QString: most hostile lines
-// fail, and joining the parts one by one costs more than their parse.
-QString fieldError(const char *name, QLatin1String what, const QString &detail = {}) {
-    const QLatin1String head("command line: "), field(" field"), n(name);
-    QString text;
-    text.reserve(head.size() + n.size() + field.size() + what.size() + detail.size());
-    text.append(head).append(n).append(field).append(what).append(detail);
-    return text;
+// One of a line's two fields, with the texts its errors begin with: literals, because most
+// hostile lines fail, and joining the parts for each costs more than their parse.
+struct Field {
+    const char *prefix; // before a decoder's own error
+    QString notBase64;
+    QString notList;
+};
+
+const Field &headerField() {
+    static const Field f{
+        "command line: header field: ", QStringLiteral("command line: header field is not Base64"),
+        QStringLiteral("command line: header field is not an AMF3 list")};
+    return f;
+}
+
+const Field &parameterField() {
+    static const Field f{"command line: parameter field: ",
+                         QStringLiteral("command line: parameter field is not Base64"),
+                         QStringLiteral("command line: parameter field is not an AMF3 list")};
+    return f;
 }
 
 // Base64 and then zlib of one field; inflate is the inflater's call the caller needs.
 template <typename Inflate>
-auto unpackField(QByteArrayView field, const char *name, Inflate inflate) {
+auto unpackField(QByteArrayView text, const Field &field, Inflate inflate) {
     using R = decltype(inflate(QByteArrayView()));
     QVarLengthArray<char, 512> compressed;
-    if (!base64::decode(field, compressed))
-        return R::failure(fieldError(name, QLatin1String(" is not Base64")));
+    if (!base64::decode(text, compressed))
+        return R::failure(field.notBase64);
     auto inflated = inflate(QByteArrayView(compressed.data(), compressed.size()));
     if (!inflated)
-        return R::failure(fieldError(name, QLatin1String(": "), inflated.error()));
+        return R::failure(ErrorText::prefixed(field.prefix, inflated.errorText()));
     return inflated;
 }
 
-Result<QVariantList> unpackList(Inflater &inflater, QByteArrayView field, const char *name,
+Result<QVariantList> unpackList(Inflater &inflater, QByteArrayView text, const Field &field,
                                 const DecodeLimits &limits) {
     using R = Result<QVariantList>;
-    const auto inflated = unpackField(field, name, [&](QByteArrayView blob) {
+    const auto inflated = unpackField(text, field, [&](QByteArrayView blob) {
         return inflater.inflateView(blob, kMaxInflatedBytes);
     });
     if (!inflated)
-        return R::failure(inflated.error());
+        return R::failure(inflated.errorText());
     auto value = amf3::decode(*inflated, limits);
     if (!value)
-        return R::failure(fieldError(name, QLatin1String(": "), value.error()));
+        return R::failure(ErrorText::prefixed(field.prefix, value.errorText()));
     if (value->typeId() != QMetaType::QVariantList)
-        return R::failure(fieldError(name, QLatin1String(" is not an AMF3 list")));
+        return R::failure(field.notList);
     return value->toList();
 }
 
 // One field's AMF3 from its part of the inflated bytes, into a document the line's result
 // holds already: a document is large to move.
 Result<bool> readDocument(Amf3Document &doc, const QByteArray &inflated, qsizetype offset,
-                          qsizetype length, const char *name, const DecodeLimits &limits) {
+                          qsizetype length, const Field &field, const DecodeLimits &limits) {
     using R = Result<bool>;
-    QString error;
+    ErrorText error;
     if (!Amf3Reader::decodeInto(doc, inflated, true, limits, error, offset, length))
-        return R::failure(fieldError(name, QLatin1String(": "), error));
+        return R::failure(ErrorText::prefixed(field.prefix, error));
     if (!doc.root().isList())
-        return R::failure(fieldError(name, QLatin1String(" is not an AMF3 list")));
+        return R::failure(field.notList);
     return true;
 }
 
@@ -111,10 +123,10 @@ Result<CommandLine> decodeCommandLine(QByteArrayView line, Inflater &inflater,
     const auto fields = splitLine(line);
     if (!fields)
         return R::failure(fields.error());
-    auto headers = unpackList(inflater, fields->first, "header", limits);
+    auto headers = unpackList(inflater, fields->first, headerField(), limits);
     if (!headers)
         return R::failure(headers.error());
-    auto params = unpackList(inflater, fields->second, "parameter", limits);
+    auto params = unpackList(inflater, fields->second, parameterField(), limits);
     if (!params)
         return R::failure(params.error());
     return CommandLine{std::move(headers).value(), std::move(params).value()};
@@ -138,19 +150,19 @@ Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inf
     const auto append = [&](QByteArrayView blob) {
         return inflater.inflateAppend(blob, inflated, kMaxInflatedBytes);
     };
-    const auto headerBytes = unpackField(fields->first, "header", append);
+    const auto headerBytes = unpackField(fields->first, headerField(), append);
     if (!headerBytes)
         return R::failure(headerBytes.error());
-    const auto paramBytes = unpackField(fields->second, "parameter", append);
+    const auto paramBytes = unpackField(fields->second, parameterField(), append);
     R result{CommandLineDocuments()};
     if (const auto read =
-            readDocument(result->headers, inflated, 0, *headerBytes, "header", limits);
+            readDocument(result->headers, inflated, 0, *headerBytes, headerField(), limits);
         !read)
         return R::failure(read.error());
     if (!paramBytes)
         return R::failure(paramBytes.error());
-    if (const auto read =
-            readDocument(result->params, inflated, *headerBytes, *paramBytes, "parameter", limits);
+    if (const auto read = readDocument(result->params, inflated, *headerBytes, *paramBytes,
+                                       parameterField(), limits);
         !read)
         return R::failure(read.error());
     return result;

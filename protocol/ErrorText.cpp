@@ -69,6 +69,16 @@ ErrorText ErrorText::at(const char *codec, qsizetype offset, const char *format,
     return e;
 }
 
+ErrorText ErrorText::prefixed(const char *prefix, const ErrorText &inner) {
+    ErrorText e(inner);
+    if (!prefix)
+        return e;
+    if (e.m_prefix)
+        return ErrorText(QLatin1String(prefix) + e.text());
+    e.m_prefix = prefix;
+    return e;
+}
+
 bool ErrorText::keepText(const char *text, long long &at) {
     const std::size_t length = std::strlen(text ? text : "(null)");
     if (length + 1 > std::size_t(kMaxChars - m_charsUsed))
@@ -219,6 +229,15 @@ int ErrorText::plainDirective(const char *directive, const char *conv, int arg, 
 }
 
 void ErrorText::write() const {
+    if (m_deferred)
+        writeDeferred();
+    if (m_prefix) {
+        m_text.prepend(QLatin1String(m_prefix));
+        m_prefix = nullptr;
+    }
+}
+
+void ErrorText::writeDeferred() const {
     m_deferred = false;
     const char *codec = m_chars;
     if (!m_format) {

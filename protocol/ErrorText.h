@@ -42,10 +42,13 @@ public:
     static ErrorText at(const char *codec, qsizetype offset, const char *format, va_list args);
     static ErrorText atf(const char *codec, qsizetype offset, const char *format, ...)
         Q_ATTRIBUTE_FORMAT_PRINTF(3, 4);
+    // "<prefix><inner>", prefix a string literal; written when read, as inner is. A prefix on
+    // an inner text that has one already is joined at once.
+    static ErrorText prefixed(const char *prefix, const ErrorText &inner);
 
-    bool isEmpty() const { return !m_deferred && m_text.isEmpty(); }
+    bool isEmpty() const { return !m_deferred && !m_prefix && m_text.isEmpty(); }
     const QString &text() const {
-        if (m_deferred)
+        if (m_deferred || m_prefix)
             write();
         return m_text;
     }
@@ -70,6 +73,7 @@ private:
     // left to the C library.
     int plainDirective(const char *directive, const char *conv, int arg, char *out) const;
     void write() const;
+    void writeDeferred() const;
 
     // The text; while deferred without a format, the what it is made of.
     mutable QString m_text;
@@ -77,7 +81,8 @@ private:
     quint8 m_argCount = 0;
     quint8 m_charsUsed = 0;
     quint8 m_kinds[kMaxArgs];
-    const char *m_format = nullptr; // the reader's: a string literal
+    const char *m_format = nullptr;         // the reader's: a string literal
+    mutable const char *m_prefix = nullptr; // a string literal, put before the rest
     qint64 m_offset = 0;
     Arg m_args[kMaxArgs];
     char m_chars[kMaxChars]; // the codec first
@@ -88,6 +93,7 @@ inline void ErrorText::copyParts(const ErrorText &other) {
     m_argCount = other.m_argCount;
     m_charsUsed = other.m_charsUsed;
     m_format = other.m_format;
+    m_prefix = other.m_prefix;
     m_offset = other.m_offset;
     if (!m_deferred)
         return;

@@ -9,6 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The harness's own code (packing inputs, cutting them into pieces, comparing results): left
+// out of coverage, as Qt's inline code is (coverage-ignore.txt). Its branches tell the fuzzer
+// nothing about the decoders, and its loops and comparisons called the hooks on every run.
+// Not inlined, so that the attribute stays with the code.
+#define FUZZ_HARNESS __attribute__((no_sanitize("coverage"), noinline))
+
 // Fuzz runs build, re-encode and decode again every value a reference stands for, which costs
 // a few heap blocks per node under the address sanitizer. A small cap keeps each run short;
 // the cap's own checks are reached all the more, and larger values take the same paths.
@@ -27,7 +33,7 @@ inline constexpr protocol::DecodeLimits kFuzzLimits{protocol::kMaxDepth, 8 * 102
 // (a few heap blocks per node, each costing the address sanitizer far more than the parse) is
 // checked on one input in kDeepEvery, chosen by the bytes so that a finding reproduces.
 inline constexpr unsigned kDeepEvery = 8;
-inline bool deepCheck(const uint8_t *data, size_t size) {
+FUZZ_HARNESS inline bool deepCheck(const uint8_t *data, size_t size) {
     // Qt's hash with a fixed seed: the same choice in every process, and not instrumented, so
     // it costs the run nothing next to a loop of traced comparisons.
     return qHashBits(data, size, 0) % kDeepEvery == 0;
@@ -48,7 +54,7 @@ inline QByteArray fuzzBytes(const uint8_t *data, size_t size) {
 // Whatever decodes must encode, and the encoding must decode again to the same bytes. The
 // second decode has the normal limits: dictionary keys written out as JSON text may weigh
 // more than the values they came from.
-inline void checkReencodes(const QVariant &value) {
+FUZZ_HARNESS inline void checkReencodes(const QVariant &value) {
     const QByteArray once = protocol::amf3::encode(value);
     const auto again = protocol::amf3::decode(once);
     FUZZ_CHECK(again.ok());
@@ -57,7 +63,8 @@ inline void checkReencodes(const QVariant &value) {
 
 // Reads a decoded document through every accessor of Amf3Value, as a handler would, and checks
 // them against the QVariant form. References make the document a graph: budget counts visits.
-inline void walkValue(const protocol::Amf3Value &v, const QVariant &expected, int &budget) {
+FUZZ_HARNESS inline void walkValue(const protocol::Amf3Value &v, const QVariant &expected,
+                                   int &budget) {
     if (--budget < 0)
         return;
     FUZZ_CHECK(v.isValid());
@@ -93,7 +100,7 @@ inline void walkValue(const protocol::Amf3Value &v, const QVariant &expected, in
 
 // The reader counts every dictionary key's text towards the expanded size by an estimate that
 // must never fall below the text the QVariant form makes.
-inline void checkKeyTextSizes(const protocol::Amf3Document &doc) {
+FUZZ_HARNESS inline void checkKeyTextSizes(const protocol::Amf3Document &doc) {
     protocol::Amf3KeyTextSize sizes(doc);
     protocol::Amf3VariantBuilder texts(doc);
     for (std::size_t i = 0; i < doc.nodeCount(); ++i) {

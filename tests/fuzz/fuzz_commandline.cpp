@@ -11,13 +11,16 @@
 
 #include <zlib.h>
 
+#include <cstring>
+
 namespace {
 
 // A zlib stream of stored blocks, written by hand: the fuzzer's bytes are what the decoders
-// get, and running deflate on every input would cost more than everything it reaches.
-QByteArray zlibStored(QByteArrayView data) {
+// get, and running deflate on every input would cost more than everything it reaches. On the
+// stack for inputs of the fuzzer's usual lengths: a heap block costs more than the copy.
+using Stored = QVarLengthArray<char, 4400>;
+FUZZ_HARNESS void zlibStored(QByteArrayView data, Stored &out) {
     constexpr qsizetype kBlock = 0xFFFF;
-    QByteArray out;
     out.reserve(2 + (data.size() / kBlock + 1) * 5 + data.size() + 4);
     out.append("\x78\x01", 2);
     qsizetype pos = 0;
@@ -25,18 +28,46 @@ QByteArray zlibStored(QByteArrayView data) {
         const qsizetype n = qMin(kBlock, data.size() - pos);
         const char head[5] = {char(pos + n == data.size() ? 1 : 0), char(n), char(n >> 8), char(~n),
                               char(~n >> 8)};
-        out.append(head, 5).append(data.sliced(pos, n));
+        out.append(head, 5);
+        out.append(data.data() + pos, n);
         pos += n;
     } while (pos < data.size());
     const uLong sum =
         adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.data()), uInt(pos));
     const char tail[4] = {char(sum >> 24), char(sum >> 16), char(sum >> 8), char(sum)};
-    return out.append(tail, 4);
+    out.append(tail, 4);
+}
+
+qsizetype base64Size(qsizetype n) {
+    return (n + 2) / 3 * 4;
+}
+
+// Standard Base64 with padding into out, which has base64Size(data.size()) bytes of room.
+FUZZ_HARNESS void base64Into(QByteArrayView data, char *out) {
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto *p = reinterpret_cast<const uchar *>(data.data());
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    for (; n - i >= 3; i += 3, out += 4) {
+        const uint v = uint(p[i]) << 16 | uint(p[i + 1]) << 8 | p[i + 2];
+        out[0] = alphabet[v >> 18];
+        out[1] = alphabet[(v >> 12) & 63];
+        out[2] = alphabet[(v >> 6) & 63];
+        out[3] = alphabet[v & 63];
+    }
+    if (n - i > 0) {
+        const uint v = uint(p[i]) << 16 | (n - i > 1 ? uint(p[i + 1]) << 8 : 0u);
+        out[0] = alphabet[v >> 18];
+        out[1] = alphabet[(v >> 12) & 63];
+        out[2] = n - i > 1 ? alphabet[(v >> 6) & 63] : '=';
+        out[3] = '=';
+    }
 }
 
 // Both forms of a line decode alike.
-void checkForms(const protocol::Result<protocol::CommandLine> &decoded,
-                const protocol::Result<protocol::CommandLineDocuments> &flat) {
+FUZZ_HARNESS void checkForms(const protocol::Result<protocol::CommandLine> &decoded,
+                             const protocol::Result<protocol::CommandLineDocuments> &flat) {
     FUZZ_CHECK(decoded.ok() == flat.ok());
     FUZZ_CHECK(decoded.ok() || decoded.error() == flat.error());
     if (decoded.ok()) {
@@ -46,7 +77,7 @@ void checkForms(const protocol::Result<protocol::CommandLine> &decoded,
 }
 
 // The Base64 reader agrees with Qt's.
-void checkBase64(QByteArrayView text) {
+FUZZ_HARNESS void checkBase64(QByteArrayView text) {
     QVarLengthArray<char, 512> ours;
     const bool ok = protocol::base64::decode(text, ours);
     const auto qt =
@@ -84,15 +115,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         return 0;
     }
-    static const QByteArray empty = zlibStored(QByteArray::fromHex("090101")).toBase64();
-    const QByteArray packed = zlibStored(rest).toBase64();
-    QByteArray line;
-    line.reserve(qsizetype(sizeof protocol::kCommandLinePrefix) + empty.size() + packed.size() + 3);
-    line.append(protocol::kCommandLinePrefix).append(' ').append(empty).append(' ');
-    line.append(packed).append("\r\n");
+    // The line in one heap block: "<prefix> <empty list> <the bytes, packed>\r\n".
+    static const QByteArray empty = [] {
+        Stored stored;
+        zlibStored(QByteArray::fromHex("090101"), stored);
+        QByteArray text(base64Size(stored.size()), Qt::Uninitialized);
+        base64Into(QByteArrayView(stored.data(), stored.size()), text.data());
+        return text;
+    }();
+    Stored stored;
+    zlibStored(rest, stored);
+    const QByteArrayView prefix(protocol::kCommandLinePrefix);
+    QByteArray line(prefix.size() + 1 + empty.size() + 1 + base64Size(stored.size()) + 2,
+                    Qt::Uninitialized);
+    char *out = line.data();
+    const auto put = [&](QByteArrayView part) {
+        std::memcpy(out, part.data(), size_t(part.size()));
+        out += part.size();
+    };
+    put(prefix);
+    put(" ");
+    put(empty);
+    put(" ");
+    base64Into(QByteArrayView(stored.data(), stored.size()), out);
+    out += base64Size(stored.size());
+    put("\r\n");
     const auto flat = protocol::decodeCommandLineDocuments(line, inflater, kFuzzLimits);
     if (!deep)
         return 0;
+    FUZZ_CHECK(line.sliced(prefix.size() + empty.size() + 2, base64Size(stored.size())) ==
+               QByteArray(stored.data(), stored.size()).toBase64());
     // The parameters came through Base64 and zlib unchanged: they read as the bytes do.
     const auto direct = protocol::Amf3Reader::decodeDocument(rest, true, kFuzzLimits);
     FUZZ_CHECK(!flat.ok() || (direct.ok() && *direct == flat->params));

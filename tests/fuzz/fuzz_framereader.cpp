@@ -12,7 +12,7 @@ using Event = protocol::FrameReader::Event;
 
 // The same events in the same order: kinds, errors (whose offsets tell where each body began
 // and ended), the decoded documents, bytes and nodes, and their QVariant forms.
-void checkSameEvent(const Event &a, const Event &b) {
+FUZZ_HARNESS void checkSameEvent(const Event &a, const Event &b) {
     FUZZ_CHECK(a.kind == b.kind && a.fatal == b.fatal);
     FUZZ_CHECK(a.error.text() == b.error.text());
     FUZZ_CHECK((a.kind == Event::Received) == a.document.root().isValid());
@@ -23,6 +23,17 @@ void checkSameEvent(const Event &a, const Event &b) {
         int budget = 2000;
         walkValue(a.document.root(), value, budget);
     }
+}
+
+// The stream in pieces: its first `first` bytes, then `step` at a time.
+template <typename Take>
+FUZZ_HARNESS void inPieces(QByteArrayView stream, qsizetype first, qsizetype step, Take &take) {
+    take(stream.first(first));
+    qsizetype pos = first;
+    for (; stream.size() - pos > step; pos += step)
+        take(stream.sliced(pos, step));
+    if (pos < stream.size())
+        take(stream.sliced(pos));
 }
 
 } // namespace
@@ -41,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     protocol::FrameReader cut(4096, kFuzzLimits);
     qsizetype next = 0; // of the expected events
-    const auto take = [&](QByteArrayView piece) {
+    const auto take = [&](QByteArrayView piece) FUZZ_HARNESS {
         // Const: a loop over the temporary would detach it, and an empty list then takes a
         // heap block; most pieces complete no frame.
         const QList<Event> events = cut.feed(piece);
@@ -55,12 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
         }
     };
-    take(stream.first(first));
-    qsizetype pos = first;
-    for (; stream.size() - pos > step; pos += step)
-        take(stream.sliced(pos, step));
-    if (pos < stream.size())
-        take(stream.sliced(pos));
+    inPieces(stream, first, step, take);
     if (deep) {
         FUZZ_CHECK(next == expected.size());
         FUZZ_CHECK(cut.failed() == whole.failed());

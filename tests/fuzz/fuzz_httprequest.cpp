@@ -24,7 +24,7 @@ struct Reading {
     int refusal = 0;
 };
 
-Reading readAll(QByteArrayView bytes, qsizetype piece) {
+FUZZ_HARNESS Reading readAll(QByteArrayView bytes, qsizetype piece) {
     HttpParser parser([](const HttpMessage &) { return kBodyLimit; }, kLimits);
     Reading out;
     for (qsizetype at = 0; at < bytes.size() && out.refusal == 0; at += piece) {
@@ -45,12 +45,12 @@ Reading readAll(QByteArrayView bytes, qsizetype piece) {
     return out;
 }
 
-bool sameRequest(const HttpMessage &a, const HttpMessage &b) {
+FUZZ_HARNESS bool sameRequest(const HttpMessage &a, const HttpMessage &b) {
     return a.method == b.method && a.target == b.target && a.path == b.path &&
            a.minorVersion == b.minorVersion && a.headers == b.headers && a.body == b.body;
 }
 
-QByteArray encodeForm(const QHash<QString, QString> &fields) {
+FUZZ_HARNESS QByteArray encodeForm(const QHash<QString, QString> &fields) {
     QByteArray form;
     for (auto it = fields.begin(); it != fields.end(); ++it)
         form += QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value()) + '&';
@@ -59,7 +59,7 @@ QByteArray encodeForm(const QHash<QString, QString> &fields) {
 
 // Written out again, a form reads back the same (checked on one input in kDeepEvery: the
 // QHash of QStrings it builds and writes out costs the address sanitizer more than the parse).
-void checkForm(QByteArrayView bytes, bool writeBack) {
+FUZZ_HARNESS void checkForm(QByteArrayView bytes, bool writeBack) {
     const QHash<QString, QString> fields = ApiRequest::parseForm(bytes);
     FUZZ_CHECK(fields.size() <= ApiRequest::kMaxFields);
     if (writeBack)

@@ -72,6 +72,36 @@ private slots:
         QCOMPARE(ErrorText(QStringLiteral("as given")).text(), QStringLiteral("as given"));
     }
 
+    void prefixes() {
+        const char *head = "command line: header field: ";
+        const ErrorText deferred = ErrorText::atf("amf3", 7, "unknown marker 0x%02x", 0x7f);
+        const QString inner = deferred.text();
+        const struct {
+            ErrorText inner;
+            QString text;
+        } rows[] = {
+            {ErrorText::atf("amf3", 7, "unknown marker 0x%02x", 0x7f), inner},
+            {deferred, inner}, // written already
+            {ErrorText::at("amf0", 12, QStringLiteral("truncated value")),
+             QStringLiteral("amf0: truncated value at offset 12")},
+            {ErrorText(QStringLiteral("as given")), QStringLiteral("as given")},
+            {ErrorText(), QString()},
+        };
+        for (const auto &row : rows) {
+            const ErrorText once = ErrorText::prefixed(head, row.inner);
+            QVERIFY(!once.isEmpty());
+            const ErrorText copy = once; // before and after writing, the same
+            QCOMPARE(once.text(), QLatin1String(head) + row.text);
+            QCOMPARE(once.text(), QLatin1String(head) + row.text);
+            QCOMPARE(copy.text(), once.text());
+            QCOMPARE(ErrorText::prefixed("outer: ", once).text(),
+                     QLatin1String("outer: ") + once.text());
+            QCOMPARE(ErrorText::prefixed("outer: ", copy).text(),
+                     QLatin1String("outer: ") + once.text());
+        }
+        QCOMPARE(ErrorText::prefixed(nullptr, deferred).text(), inner);
+    }
+
     void readerKeepsTheFirstFailure() {
         const QByteArray bytes("\x01", 1);
         WireReader in(bytes, "amf3");
