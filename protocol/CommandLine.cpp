@@ -122,13 +122,13 @@ Result<CommandLine> decodeCommandLine(QByteArrayView line, Inflater &inflater,
     using R = Result<CommandLine>;
     const auto fields = splitLine(line);
     if (!fields)
-        return R::failure(fields.error());
+        return R::failure(fields.errorText());
     auto headers = unpackList(inflater, fields->first, headerField(), limits);
     if (!headers)
-        return R::failure(headers.error());
+        return R::failure(headers.errorText());
     auto params = unpackList(inflater, fields->second, parameterField(), limits);
     if (!params)
-        return R::failure(params.error());
+        return R::failure(params.errorText());
     return CommandLine{std::move(headers).value(), std::move(params).value()};
 }
 
@@ -143,7 +143,7 @@ Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inf
     using R = Result<CommandLineDocuments>;
     const auto fields = splitLine(line);
     if (!fields)
-        return R::failure(fields.error());
+        return R::failure(fields.errorText());
     // Both fields inflate into one buffer, which both documents keep. The errors still come
     // field by field: a header that does not decode goes before a bad parameter field.
     QByteArray inflated;
@@ -152,19 +152,19 @@ Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inf
     };
     const auto headerBytes = unpackField(fields->first, headerField(), append);
     if (!headerBytes)
-        return R::failure(headerBytes.error());
+        return R::failure(headerBytes.errorText());
     const auto paramBytes = unpackField(fields->second, parameterField(), append);
     R result{CommandLineDocuments()};
     if (const auto read =
             readDocument(result->headers, inflated, 0, *headerBytes, headerField(), limits);
         !read)
-        return R::failure(read.error());
+        return R::failure(read.errorText());
     if (!paramBytes)
-        return R::failure(paramBytes.error());
+        return R::failure(paramBytes.errorText());
     if (const auto read = readDocument(result->params, inflated, *headerBytes, *paramBytes,
                                        parameterField(), limits);
         !read)
-        return R::failure(read.error());
+        return R::failure(read.errorText());
     return result;
 }
 
