@@ -2,7 +2,6 @@
 
 #include <QtEndian>
 
-#include <array>
 
 namespace protocol::base64::detail {
 
@@ -10,31 +9,43 @@ namespace {
 
 constexpr quint8 kNot = 0xFF; // not in the alphabet
 
-constexpr std::array<quint8, 256> makeTable() {
-    std::array<quint8, 256> t{};
-    for (auto &v : t)
+// A plain array, indexed here rather than through std::array's operator[], so that the
+// attribute below covers the lookups too.
+struct Table {
+    quint8 of[256];
+};
+
+constexpr Table makeTable() {
+    Table t{};
+    for (auto &v : t.of)
         v = kNot;
     const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     for (int i = 0; i < 64; ++i)
-        t[quint8(alphabet[i])] = quint8(i);
+        t.of[quint8(alphabet[i])] = quint8(i);
     return t;
 }
-constexpr std::array<quint8, 256> kTable = makeTable();
+constexpr Table kTable = makeTable();
+
+// Every pointer here stays inside the text, the output or the table (an 8-bit index into 256
+// entries): the undefined-behaviour sanitizer's check of each address sum says nothing new,
+// and in the fuzz build, where each check is a traced comparison, it cost more than the
+// decoding. The address sanitizer still checks every read and write.
+#define KIDLARK_PLAIN_POINTERS __attribute__((no_sanitize("pointer-overflow")))
 
 // One group of four characters, read and written a word at a time: three bytes and a spare
 // one, which the next group or the end of the output covers. Returns the table bits, which
 // carry kNot's for a character outside the alphabet.
-Q_ALWAYS_INLINE quint32 group(const quint8 *in, char *out) {
+KIDLARK_PLAIN_POINTERS Q_ALWAYS_INLINE quint32 group(const quint8 *in, char *out) {
     const quint32 word = qFromLittleEndian<quint32>(in);
-    const quint32 a = kTable[word & 0xFF], b = kTable[(word >> 8) & 0xFF],
-                  c = kTable[(word >> 16) & 0xFF], d = kTable[word >> 24];
+    const quint32 a = kTable.of[word & 0xFF], b = kTable.of[(word >> 8) & 0xFF],
+                  c = kTable.of[(word >> 16) & 0xFF], d = kTable.of[word >> 24];
     qToBigEndian<quint32>((a << 26) | (b << 20) | (c << 14) | (d << 8), out);
     return a | b | c | d;
 }
 
 } // namespace
 
-bool decodeInto(QByteArrayView text, char *out, qsizetype &written) {
+KIDLARK_PLAIN_POINTERS bool decodeInto(QByteArrayView text, char *out, qsizetype &written) {
     const auto *p = reinterpret_cast<const quint8 *>(text.data());
     qsizetype size = text.size();
     // Padding: "=" or "==" at the very end of a text of whole groups, nowhere else.
@@ -64,7 +75,7 @@ bool decodeInto(QByteArrayView text, char *out, qsizetype &written) {
     quint32 v = 0;
     int bits = 0;
     for (; i < size; ++i) {
-        const quint32 d = kTable[p[i]];
+        const quint32 d = kTable.of[p[i]];
         if (d == kNot)
             return false;
         v = (v << 6) | d;
