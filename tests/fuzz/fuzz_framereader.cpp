@@ -25,16 +25,39 @@ FUZZ_HARNESS void checkSameEvent(const Event &a, const Event &b) {
     }
 }
 
-// The stream in pieces: its first `first` bytes, then `step` at a time.
-template <typename Take>
-FUZZ_HARNESS void inPieces(QByteArrayView stream, qsizetype first, qsizetype step, Take &take) {
-    take(stream.first(first));
-    qsizetype pos = first;
-    for (; stream.size() - pos > step; pos += step)
-        take(stream.sliced(pos, step));
-    if (pos < stream.size())
-        take(stream.sliced(pos));
-}
+// The stream read in pieces, each event checked by its own rules and, on the deep sample,
+// against the events of the whole reading.
+struct CutReading {
+    const QList<Event> &expected;
+    bool deep;
+    protocol::FrameReader reader{4096, kFuzzLimits};
+    qsizetype next = 0; // of the expected events
+
+    FUZZ_HARNESS void take(QByteArrayView piece) {
+        // Const: a loop over the temporary would detach it, and an empty list then takes a
+        // heap block; most pieces complete no frame.
+        const QList<Event> events = reader.feed(piece);
+        for (const Event &e : events) {
+            FUZZ_CHECK((e.kind == Event::Received) == e.document.root().isValid());
+            FUZZ_CHECK((e.kind == Event::Received) == e.error.isEmpty());
+            FUZZ_CHECK(!e.fatal || e.kind == Event::DecodeError);
+            if (deep) {
+                FUZZ_CHECK(next < expected.size());
+                checkSameEvent(e, expected[next++]);
+            }
+        }
+    }
+
+    // Its first `first` bytes, then `step` at a time.
+    FUZZ_HARNESS void read(QByteArrayView stream, qsizetype first, qsizetype step) {
+        take(stream.first(first));
+        qsizetype pos = first;
+        for (; stream.size() - pos > step; pos += step)
+            take(stream.sliced(pos, step));
+        if (pos < stream.size())
+            take(stream.sliced(pos));
+    }
+};
 
 } // namespace
 
@@ -50,27 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     protocol::FrameReader whole(4096, kFuzzLimits);
     const QList<Event> expected = deep ? whole.feed(stream) : QList<Event>();
 
-    protocol::FrameReader cut(4096, kFuzzLimits);
-    qsizetype next = 0; // of the expected events
-    const auto take = [&](QByteArrayView piece) FUZZ_HARNESS {
-        // Const: a loop over the temporary would detach it, and an empty list then takes a
-        // heap block; most pieces complete no frame.
-        const QList<Event> events = cut.feed(piece);
-        for (const Event &e : events) {
-            FUZZ_CHECK((e.kind == Event::Received) == e.document.root().isValid());
-            FUZZ_CHECK((e.kind == Event::Received) == e.error.isEmpty());
-            FUZZ_CHECK(!e.fatal || e.kind == Event::DecodeError);
-            if (deep) {
-                FUZZ_CHECK(next < expected.size());
-                checkSameEvent(e, expected[next++]);
-            }
-        }
-    };
-    inPieces(stream, first, step, take);
+    CutReading cut{expected, deep};
+    cut.read(stream, first, step);
     if (deep) {
-        FUZZ_CHECK(next == expected.size());
-        FUZZ_CHECK(cut.failed() == whole.failed());
-        FUZZ_CHECK(cut.bufferedBytes() == whole.bufferedBytes());
+        FUZZ_CHECK(cut.next == expected.size());
+        FUZZ_CHECK(cut.reader.failed() == whole.failed());
+        FUZZ_CHECK(cut.reader.bufferedBytes() == whole.bufferedBytes());
     }
     return 0;
 }
