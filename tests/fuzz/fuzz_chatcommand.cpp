@@ -12,7 +12,7 @@ constexpr qsizetype kMaxContent = 4096;
 
 void handle(const QVariantList &params) {
     const auto request = protocol::ChatRequest::fromParams(params, kMaxContent);
-    FUZZ_CHECK(request.ok() == request.error().isEmpty());
+    FUZZ_CHECK(request.ok() == request.errorText().isEmpty());
     if (!request.ok())
         return;
     // What passed is what a client would send for it, and reads back the same.

@@ -11,7 +11,7 @@
 #include <QSet>
 
 namespace {
-int depthOf(const QJsonValue &value) {
+FUZZ_HARNESS int depthOf(const QJsonValue &value) {
     int deepest = 0;
     if (value.isArray())
         for (const QJsonValue &v : value.toArray())
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
     const auto top = protocol::jsonKeyOrder(text, QString());
     protocol::jsonKeyOrder(text, QStringLiteral("/data/*/info"));
-    FUZZ_CHECK(top.ok() == top.error().isEmpty());
+    FUZZ_CHECK(top.ok() == top.errorText().isEmpty());
 
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
