@@ -41,22 +41,54 @@ std::optional<Database::Row> ApiContext::memberByMobile(const QString &mobile) c
                           {mobile.trimmed()});
 }
 
+namespace {
+// Callers kept at most; beyond it the memory starts again.
+constexpr qsizetype kMaxCallers = 10000;
+} // namespace
+
+quint64 ApiContext::callerTablesChanged() const {
+    return m_db.changeCount(QStringLiteral("members")) +
+           m_db.changeCount(QStringLiteral("pupils")) + m_db.changeCount(QStringLiteral("classes"));
+}
+
 std::optional<ApiCaller> ApiContext::callerFor(const QString &token) {
     const std::optional<qint64> mid = m_sessions.memberOf(token);
     if (!mid)
         return std::nullopt;
-    const auto row = m_db.selectOne(QStringLiteral("SELECT * FROM members WHERE id = ?"), {*mid});
-    if (!row)
+    // Other nodes on a shared PostgreSQL change members too: there they are read each time.
+    if (m_db.isPostgres()) {
+        ApiCaller caller = readCaller(*mid);
+        if (caller.mid == 0)
+            return std::nullopt;
+        caller.token = token;
+        return caller;
+    }
+    if (callerTablesChanged() != m_callersAt || m_callers.size() >= kMaxCallers) {
+        m_callers.clear();
+        m_callersAt = callerTablesChanged();
+    }
+    auto it = m_callers.find(*mid);
+    if (it == m_callers.end())
+        it = m_callers.insert(*mid, readCaller(*mid));
+    if (it->mid == 0)
         return std::nullopt;
+    ApiCaller caller = *it;
+    caller.token = token;
+    return caller;
+}
+
+ApiCaller ApiContext::readCaller(qint64 mid) const {
     ApiCaller caller;
-    caller.mid = *mid;
+    const auto row = m_db.selectOne(QStringLiteral("SELECT * FROM members WHERE id = ?"), {mid});
+    if (!row)
+        return caller;
+    caller.mid = mid;
     caller.account = row->value(QStringLiteral("username")).toString();
     caller.realname = row->value(QStringLiteral("realname")).toString();
     caller.mobile = row->value(QStringLiteral("mobile")).toString();
     caller.rid = row->value(QStringLiteral("rid")).toInt();
     caller.sid = row->value(QStringLiteral("sid")).toLongLong();
     caller.cid = row->value(QStringLiteral("cid")).toLongLong();
-    caller.token = token;
     caller.classes = classesOf(*row);
     caller.schools.append(caller.sid);
     for (const qint64 cid : std::as_const(caller.classes)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -27,7 +28,8 @@ public:
     LoginThrottle &loginThrottle() { return m_throttle; }
 
     // The member behind a live session with the classes and schools they work with, or
-    // nothing when the token names no live session.
+    // nothing when the token names no live session. On SQLite a member read before is kept
+    // until anything writes the members, pupils or classes.
     std::optional<ApiCaller> callerFor(const QString &token);
 
     // The site's base address, for example "http://127.0.0.1:18080" (no trailing "/").
@@ -60,10 +62,18 @@ public:
     static QJsonObject toJson(const Database::Row &row);
 
 private:
+    // What the member's caller depends on: grows with every write to those tables.
+    quint64 callerTablesChanged() const;
+    ApiCaller readCaller(qint64 mid) const;
+
     Database &m_db;
     PictureStore &m_pictures;
     SessionStore m_sessions;
     LoginThrottle m_throttle;
     QString m_baseUrl;
     QString m_smsKey;
+    // Callers by member id (without their token), good while callerTablesChanged() is
+    // m_callersAt; a member that does not exist is kept as mid 0.
+    QHash<qint64, ApiCaller> m_callers;
+    quint64 m_callersAt = 0;
 };

@@ -10,6 +10,9 @@ namespace {
 constexpr int kTokenBytes = 32;
 // A session's last use is written at most this often, not on every request.
 constexpr qint64 kUseResolutionSeconds = 60;
+// Sessions known at most; beyond it the memory starts again.
+constexpr qsizetype kMaxKnown = 10000;
+const QString kTable = QStringLiteral("sessions");
 } // namespace
 
 bool SessionStore::isWellFormed(const QString &token) {
@@ -46,20 +49,43 @@ std::optional<qint64> SessionStore::memberOf(const QString &token) {
     if (!isWellFormed(token))
         return std::nullopt;
     const QString digest = digestOf(token);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // Other nodes on a shared PostgreSQL end sessions too: there every lookup is a query.
+    const bool remember = !m_db.isPostgres();
+    if (remember) {
+        if (m_db.changeCount(kTable) != m_knownAt || m_known.size() >= kMaxKnown) {
+            m_known.clear();
+            m_knownAt = m_db.changeCount(kTable);
+        }
+        const auto it = m_known.constFind(digest);
+        if (it != m_known.constEnd() && now - it->used < kUseResolutionSeconds)
+            return it->mid;
+    }
     const auto row =
         m_db.selectOne(QStringLiteral("SELECT mid, used FROM sessions WHERE digest = ?"), {digest});
-    if (!row)
-        return std::nullopt;
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
-    const qint64 used = row->value(QStringLiteral("used")).toLongLong();
-    if (now - used > kIdleSeconds) {
-        m_db.execute(QStringLiteral("DELETE FROM sessions WHERE digest = ?"), {digest});
+    if (!row) {
+        m_known.remove(digest);
         return std::nullopt;
     }
-    if (now - used >= kUseResolutionSeconds)
+    qint64 used = row->value(QStringLiteral("used")).toLongLong();
+    const qint64 mid = row->value(QStringLiteral("mid")).toLongLong();
+    if (now - used > kIdleSeconds) {
+        m_db.execute(QStringLiteral("DELETE FROM sessions WHERE digest = ?"), {digest});
+        m_known.remove(digest);
+        m_knownAt = m_db.changeCount(kTable);
+        return std::nullopt;
+    }
+    if (now - used >= kUseResolutionSeconds) {
         m_db.execute(QStringLiteral("UPDATE sessions SET used = ? WHERE digest = ?"),
                      {now, digest});
-    return row->value(QStringLiteral("mid")).toLongLong();
+        used = now;
+    }
+    if (remember) {
+        // The only writes since the known sessions were read are the ones just made.
+        m_known.insert(digest, Known{mid, used});
+        m_knownAt = m_db.changeCount(kTable);
+    }
+    return mid;
 }
 
 void SessionStore::end(const QString &token) {

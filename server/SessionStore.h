@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -18,7 +19,9 @@ public:
 
     // A new session of the member; its token.
     QString open(qint64 mid);
-    // The member of a live session, which counts as used now.
+    // The member of a live session, which counts as used now. On SQLite, where this process
+    // is the only writer, a session read before is known without a query until its last use
+    // is due to be written again or anything writes the sessions.
     std::optional<qint64> memberOf(const QString &token);
     void end(const QString &token);
     void endAll(qint64 mid);
@@ -27,7 +30,15 @@ public:
     static bool isWellFormed(const QString &token);
 
 private:
+    struct Known {
+        qint64 mid;
+        qint64 used;
+    };
+
     static QString digestOf(const QString &token);
 
     Database &m_db;
+    // By digest; good while the table's change count is m_knownAt.
+    QHash<QString, Known> m_known;
+    quint64 m_knownAt = 0;
 };

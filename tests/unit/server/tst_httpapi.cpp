@@ -61,6 +61,7 @@ private slots:
     void passwordChange();
     void passwordResetBySms();
     void pupilRegistration();
+    void callersClassesFollowTheirChildren();
     void postedNoticeIsListedPushedAndShown();
     void parentSeesChildrenOfBothClasses();
 
@@ -814,6 +815,25 @@ void tst_HttpApi::pupilRegistration() {
     QCOMPARE(pupil["mobile2"].toString(), QString(""));
     QCOMPARE(pupil["card"].toArray(), QJsonArray());
     QVERIFY(!pupil.contains("card_no"));
+}
+
+// What a member may read follows their children as soon as a class gets one, and goes with a
+// change of password.
+void tst_HttpApi::callersClassesFollowTheirChildren() {
+    // parent3's only child is in class 1.
+    m_fixture->actAs("parent3");
+    QCOMPARE(call("getNoticeList", "cid=2&p=1&rows=10")["msg"].toString(), Class);
+    const QString mobile = m_fixture->login("parent3")["mobile"].toString();
+    m_fixture->actAs("teacher2");
+    QCOMPARE(
+        call("addSduteCon", "nid=N9&realname=林小雨&sex=2&birth=" +
+                                QString::number(QDate(2020, 3, 4).startOfDay().toSecsSinceEpoch()) +
+                                "&regyear=2023&cid=2&parent1=父亲&mobile1=" + mobile)["status"]
+            .toInt(),
+        1);
+    m_fixture->actAs("parent3");
+    QCOMPARE(call("getNoticeList", "cid=2&p=1&rows=10")["status"].toInt(), 1);
+    QCOMPARE(call("getSduteList", "mobile=" + mobile)["data"].toArray().size(), 2);
 }
 
 void tst_HttpApi::postedNoticeIsListedPushedAndShown() {
