@@ -4,6 +4,7 @@
 #include "ApiContext.h"
 #include "ApiDispatcher.h"
 #include "ApiError.h"
+#include "ApiJsonWriter.h"
 #include "ApiReply.h"
 #include "ConstantTime.h"
 #include "ServerDates.h"
@@ -37,25 +38,93 @@ bool isMd5Hex(const QString &text) {
     return hex.match(text).hasMatch();
 }
 
-QJsonArray pupilsJson(const QVector<QJsonObject> &rows) {
-    const QString id = QStringLiteral("id");
-    const QString cardId = QStringLiteral("card_id");
-    const QString cardNo = QStringLiteral("card_no");
-    QJsonArray out;
-    for (qsizetype i = 0; i < rows.size();) {
-        QJsonObject pupil = rows[i];
-        const QJsonValue pupilId = pupil.value(id);
-        QJsonArray cards;
-        for (; i < rows.size() && rows[i].value(id) == pupilId; ++i) {
-            if (rows[i].value(cardId).toInteger() > 0)
-                cards.append(rows[i].value(cardNo));
+// The columns of kPupilSelect, by position.
+enum PupilColumn {
+    Id,
+    Sid,
+    Cid,
+    ClassTitle,
+    School,
+    Realname,
+    Nid,
+    Sex,
+    Birth,
+    Regyear,
+    Parent1,
+    Mobile1,
+    Parent2,
+    Mobile2,
+    Parent3,
+    Mobile3,
+    CardId,
+    CardNo,
+};
+
+struct PupilMember {
+    QLatin1StringView key;
+    int column;
+};
+
+// A pupil's members after its cards, in the order of their names as a JSON object keeps them
+// ("birth" and "card" come first).
+constexpr PupilMember kAfterCards[] = {
+    {QLatin1StringView("cid"), Cid},
+    {QLatin1StringView("class"), ClassTitle},
+    {QLatin1StringView("id"), Id},
+    {QLatin1StringView("mobile1"), Mobile1},
+    {QLatin1StringView("mobile2"), Mobile2},
+    {QLatin1StringView("mobile3"), Mobile3},
+    {QLatin1StringView("nid"), Nid},
+    {QLatin1StringView("parent1"), Parent1},
+    {QLatin1StringView("parent2"), Parent2},
+    {QLatin1StringView("parent3"), Parent3},
+    {QLatin1StringView("realname"), Realname},
+    {QLatin1StringView("regyear"), Regyear},
+    {QLatin1StringView("school"), School},
+    {QLatin1StringView("sex"), Sex},
+    {QLatin1StringView("sid"), Sid},
+};
+
+// The pupils of the rows (one per card, a pupil's together) as an array of objects with their
+// card numbers as "card", written as they are read.
+void writePupils(const Database &db, const QString &sql, const QVariantList &binds,
+                 ApiJsonWriter &out) {
+    // The open pupil's members after its cards, written from its first row.
+    QByteArray rest;
+    qint64 pupil = 0;
+    bool open = false;
+    const auto finish = [&] {
+        out.endArray();
+        out.raw(rest);
+        out.endObject();
+    };
+    out.beginArray();
+    db.forEachRow(sql, binds, [&](const QSqlQuery &q) {
+        const qint64 id = q.value(Id).toLongLong();
+        if (!open || id != pupil) {
+            if (open)
+                finish();
+            open = true;
+            pupil = id;
+            out.beginObject();
+            out.key(QLatin1StringView("birth"));
+            out.value(q.value(Birth));
+            out.key(QLatin1StringView("card"));
+            out.beginArray();
+            rest.resize(0);
+            ApiJsonWriter members(rest);
+            members.continueObject();
+            for (const PupilMember &m : kAfterCards) {
+                members.key(m.key);
+                members.value(q.value(m.column));
+            }
         }
-        pupil.remove(cardId);
-        pupil.remove(cardNo);
-        pupil.insert(QStringLiteral("card"), cards);
-        out.append(pupil);
-    }
-    return out;
+        if (q.value(CardId).toLongLong() > 0)
+            out.value(q.value(CardNo));
+    });
+    if (open)
+        finish();
+    out.endArray();
 }
 
 // Checks a password digest against the member's, counting wrong ones for the throttle.
@@ -172,27 +241,24 @@ QJsonObject resetPassBySms(ApiContext &ctx, const ApiRequest &req) {
                         QStringLiteral("密码修改成功"));
 }
 
-QJsonObject getSduteList(ApiContext &ctx, const ApiRequest &req) {
+void getSduteList(ApiContext &ctx, const ApiRequest &req, ApiJsonWriter &out) {
+    static const QString ofParent =
+        kPupilSelect + QStringLiteral("WHERE p.mobile1 = ? OR p.mobile2 = ? OR p.mobile3 = ?"
+                                      " ORDER BY p.cid, p.id, k.id");
+    static const QString ofClass = kPupilSelect + QStringLiteral("WHERE p.cid = ? AND (? = 0 OR"
+                                                                 " p.sid = ?) ORDER BY p.id, k.id");
     const QString mobile = req.text(QStringLiteral("mobile"), kMaxMobile).trimmed();
-    QVector<QJsonObject> rows;
     if (!mobile.isEmpty()) {
         if (mobile != req.caller().mobile)
             throw ApiError(AccessRules::kNotYours);
         // A parent's children, in every class they are in.
-        rows = ctx.db().selectObjects(
-            kPupilSelect + QStringLiteral("WHERE p.mobile1 = ? OR p.mobile2 = ? OR"
-                                          " p.mobile3 = ? ORDER BY p.cid, p.id, k.id"),
-            {mobile, mobile, mobile});
-    } else {
-        const qint64 cid = req.requireInt(QStringLiteral("cid"));
-        AccessRules::requireClass(req, cid);
-        const qint64 sid = req.intOr(QStringLiteral("sid"), 0);
-        rows =
-            ctx.db().selectObjects(kPupilSelect + QStringLiteral("WHERE p.cid = ? AND (? = 0 OR"
-                                                                 " p.sid = ?) ORDER BY p.id, k.id"),
-                                   {cid, sid, sid});
+        writePupils(ctx.db(), ofParent, {mobile, mobile, mobile}, out);
+        return;
     }
-    return ApiReply::ok(pupilsJson(rows));
+    const qint64 cid = req.requireInt(QStringLiteral("cid"));
+    AccessRules::requireClass(req, cid);
+    const qint64 sid = req.intOr(QStringLiteral("sid"), 0);
+    writePupils(ctx.db(), ofClass, {cid, sid, sid}, out);
 }
 
 QJsonObject addSduteCon(ApiContext &ctx, const ApiRequest &req) {
@@ -283,9 +349,11 @@ void AccountActions::registerAll(ApiDispatcher &d) {
         {"logout", logout},
         {"resetPass", resetPass},
         {"resetPassBySms", resetPassBySms, Access::Anyone},
-        {"getSduteList", getSduteList},
         {"addSduteCon", addSduteCon, Access::Teacher},
         {"getTabackList", getTabackList},
         {"getMemberCon", getMemberCon},
+    });
+    d.addAll({
+        {"getSduteList", getSduteList},
     });
 }

@@ -2,12 +2,14 @@
 
 #include "ApiRequest.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
 #include <functional>
 #include <initializer_list>
 
 class ApiContext;
+class ApiJsonWriter;
 
 // Checks the signature of an action, who calls it, and runs its handler in one transaction;
 // every failure becomes an answer with status 0 and a message, never an exception or a crash.
@@ -27,9 +29,16 @@ public:
     };
     using Handler = std::function<QJsonObject(const ApiRequest &)>;
     using ContextHandler = QJsonObject (*)(ApiContext &, const ApiRequest &);
+    // A hot read that writes its answer's data as JSON itself; what it refuses it throws.
+    using DataWriter = void (*)(ApiContext &, const ApiRequest &, ApiJsonWriter &);
     struct Action {
         const char *name;
         ContextHandler handler;
+        Access access = Access::Member;
+    };
+    struct WritingAction {
+        const char *name;
+        DataWriter writer;
         Access access = Access::Member;
     };
 
@@ -38,11 +47,14 @@ public:
     void add(const QString &action, Handler handler, Access access = Access::Member);
     // Adds handlers that take the shared context, by action name.
     void addAll(std::initializer_list<Action> actions);
+    void addAll(std::initializer_list<WritingAction> actions);
     bool knows(const QString &action) const { return m_actions.contains(action); }
     int actionCount() const { return int(m_actions.size()); }
     Access accessOf(const QString &action) const;
 
     QJsonObject handle(const QString &action, ApiRequest request) const;
+    // The same answer as compact JSON (UTF-8), as the HTTP API sends it.
+    QByteArray handleJson(const QString &action, ApiRequest request) const;
 
     // s_sign must be md5(key|s_time|key) in lower-case hexadecimal.
     bool signatureValid(const ApiRequest &request) const;
@@ -51,8 +63,19 @@ public:
 private:
     struct Entry {
         Handler handler;
+        DataWriter writer = nullptr;
         Access access;
+        // The last answer's size, so that the next one is written without growing.
+        mutable qsizetype lastSize = 0;
     };
+    // An answer either as an object or, from a DataWriter, already written.
+    struct Outcome {
+        Outcome(QJsonObject reply = {}) : object(std::move(reply)) {}
+        QJsonObject object;
+        QByteArray json;
+    };
+
+    Outcome run(const QString &action, ApiRequest request) const;
 
     ApiContext &m_context;
     QString m_apiKey;

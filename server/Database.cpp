@@ -203,6 +203,19 @@ QVector<QJsonObject> Database::selectObjects(const QString &sql, const QVariantL
     return rows;
 }
 
+void Database::forEachRow(const QString &sql, const QVariantList &binds,
+                          const std::function<void(const QSqlQuery &)> &visit) const {
+    QSqlQuery &q = run(sql, binds);
+    try {
+        while (q.next())
+            visit(q);
+    } catch (...) {
+        q.finish();
+        throw;
+    }
+    q.finish();
+}
+
 std::optional<Database::Row> Database::selectOne(const QString &sql,
                                                  const QVariantList &binds) const {
     QSqlQuery &q = run(sql, binds);

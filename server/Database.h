@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QVector>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 
@@ -41,6 +42,10 @@ public:
     QVector<Row> select(const QString &sql, const QVariantList &binds = {}) const;
     // The same rows as JSON objects, column name to value, built without a Row each.
     QVector<QJsonObject> selectObjects(const QString &sql, const QVariantList &binds = {}) const;
+    // Hands each row to visit as it is read, its columns in the statement's order, keeping
+    // none of them.
+    void forEachRow(const QString &sql, const QVariantList &binds,
+                    const std::function<void(const QSqlQuery &)> &visit) const;
     std::optional<Row> selectOne(const QString &sql, const QVariantList &binds = {}) const;
     QVariant scalar(const QString &sql, const QVariantList &binds = {}) const;
     // Returns the id of the inserted row (the table's id column).

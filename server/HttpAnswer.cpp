@@ -9,8 +9,11 @@ HttpAnswer::HttpAnswer(int status, QByteArray body, QByteArray contentType)
 }
 
 HttpAnswer HttpAnswer::json(const QJsonObject &reply, int status) {
-    HttpAnswer answer(status, QJsonDocument(reply).toJson(QJsonDocument::Compact),
-                      "application/json; charset=utf-8");
+    return jsonText(QJsonDocument(reply).toJson(QJsonDocument::Compact), status);
+}
+
+HttpAnswer HttpAnswer::jsonText(QByteArray reply, int status) {
+    HttpAnswer answer(status, std::move(reply), "application/json; charset=utf-8");
     answer.setHeader("Cache-Control", "no-store");
     return answer;
 }

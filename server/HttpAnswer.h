@@ -14,6 +14,8 @@ public:
                         QByteArray contentType = "text/plain; charset=utf-8");
 
     static HttpAnswer json(const QJsonObject &reply, int status = 200);
+    // A reply already serialised as compact JSON.
+    static HttpAnswer jsonText(QByteArray reply, int status = 200);
     static HttpAnswer text(int status, const QString &text);
 
     HttpAnswer &setHeader(const QByteArray &name, const QByteArray &value);

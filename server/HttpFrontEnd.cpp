@@ -102,14 +102,14 @@ HttpAnswer HttpFrontEnd::api(const QString &action, const HttpMessage &request) 
         // The picture is the whole body; the signing fields travel in the query.
         ApiRequest upload(query);
         upload.setBody(request.body);
-        return json(m_api.handle(action, upload));
+        return HttpAnswer::jsonText(m_api.handleJson(action, upload));
     }
     QHash<QString, QString> fields = ApiRequest::parseForm(request.body);
     for (auto it = query.begin(); it != query.end(); ++it) {
         if (!fields.contains(it.key()))
             fields.insert(it.key(), it.value());
     }
-    return json(m_api.handle(action, ApiRequest(fields)));
+    return HttpAnswer::jsonText(m_api.handleJson(action, ApiRequest(std::move(fields))));
 }
 
 HttpAnswer HttpFrontEnd::servePicture(const QString &name) {

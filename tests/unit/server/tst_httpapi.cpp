@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QUrlQuery>
 
 // A JSON value that reads like the client reads answers: answer["data"]["id"].
 struct J {
@@ -61,6 +62,7 @@ private slots:
     void passwordChange();
     void passwordResetBySms();
     void pupilRegistration();
+    void pupilListKeepsEveryTextAndTheFormOfItsAnswer();
     void callersClassesFollowTheirChildren();
     void postedNoticeIsListedPushedAndShown();
     void parentSeesChildrenOfBothClasses();
@@ -815,6 +817,57 @@ void tst_HttpApi::pupilRegistration() {
     QCOMPARE(pupil["mobile2"].toString(), QString(""));
     QCOMPARE(pupil["card"].toArray(), QJsonArray());
     QVERIFY(!pupil.contains("card_no"));
+}
+
+// The list is written as it is read; it must be what the object it was built as before
+// serialised to, byte for byte, whatever the texts hold.
+void tst_HttpApi::pupilListKeepsEveryTextAndTheFormOfItsAnswer() {
+    m_fixture->actAs("teacher2");
+    const QString name = QString::fromUcs4(U"小\"雨\\\x01\t😀");
+    const QString parent = QString::fromUcs4(U"父</script>\u2028𠀀");
+    const ServerFixture::Fields added{
+        {"nid", "N8"},
+        {"realname", name},
+        {"sex", "1"},
+        {"birth", QString::number(QDate(2020, 1, 2).startOfDay().toSecsSinceEpoch())},
+        {"regyear", "2023"},
+        {"cid", "2"},
+        {"parent1", parent},
+        {"mobile1", "13622222222"},
+    };
+    QCOMPARE(J(m_fixture->post("addSduteCon", added))["status"].toInt(), 1);
+
+    QUrlQuery list;
+    list.addQueryItem("sid", "1");
+    list.addQueryItem("cid", "2");
+    for (const auto &[key, value] : m_fixture->signature())
+        list.addQueryItem(key, value);
+    list.addQueryItem("s_token", m_fixture->tokenOf("teacher2"));
+    const ServerFixture::Reply reply = m_fixture->send(
+        "POST", m_fixture->url("/App/getSduteList"), list.query(QUrl::FullyEncoded).toUtf8(),
+        {{"Content-Type", "application/x-www-form-urlencoded"}});
+    QCOMPARE(reply.status, 200);
+    QJsonParseError error;
+    const QJsonObject answer = QJsonDocument::fromJson(reply.body, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(reply.body, QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    QCOMPARE(answer["status"].toInt(), 1);
+    QCOMPARE(answer["msg"].toString(), QStringLiteral("操作成功"));
+    J added8, twoCards;
+    for (const J p : answer["data"].toArray()) {
+        if (p["nid"].toString() == "N8")
+            added8 = p;
+        if (p["card"].toArray().size() == 2)
+            twoCards = p;
+    }
+    QCOMPARE(added8["realname"].toString(), name);
+    QCOMPARE(added8["parent1"].toString(), parent);
+    QCOMPARE(added8["card"].toArray(), QJsonArray());
+    QCOMPARE(added8["class"].toString(), QStringLiteral("中二班"));
+    // A pupil with two cards lists both, in order.
+    const QJsonArray cards = twoCards["card"].toArray();
+    QCOMPARE(cards.size(), 2);
+    QVERIFY(cards[0].toString() < cards[1].toString());
 }
 
 // What a member may read follows their children as soon as a class gets one, and goes with a
