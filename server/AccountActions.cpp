@@ -87,7 +87,7 @@ constexpr PupilMember kAfterCards[] = {
 
 // The pupils of the rows (one per card, a pupil's together) as an array of objects with their
 // card numbers as "card", written as they are read.
-void writePupils(const Database &db, const QString &sql, const QVariantList &binds,
+void writePupils(ApiRowReader &rows, const QString &sql, const QVariantList &binds,
                  ApiJsonWriter &out) {
     // The open pupil's members after its cards, written from its first row.
     QByteArray rest;
@@ -99,8 +99,8 @@ void writePupils(const Database &db, const QString &sql, const QVariantList &bin
         out.endObject();
     };
     out.beginArray();
-    db.forEachRow(sql, binds, [&](const QSqlQuery &q) {
-        const qint64 id = q.value(Id).toLongLong();
+    rows.forEachRow(sql, binds, [&](const ApiRowReader::Row &row) {
+        const qint64 id = row.integer(Id);
         if (!open || id != pupil) {
             if (open)
                 finish();
@@ -108,7 +108,7 @@ void writePupils(const Database &db, const QString &sql, const QVariantList &bin
             pupil = id;
             out.beginObject();
             out.key(QLatin1StringView("birth"));
-            out.value(q.value(Birth));
+            row.write(Birth, out);
             out.key(QLatin1StringView("card"));
             out.beginArray();
             rest.resize(0);
@@ -116,11 +116,11 @@ void writePupils(const Database &db, const QString &sql, const QVariantList &bin
             members.continueObject();
             for (const PupilMember &m : kAfterCards) {
                 members.key(m.key);
-                members.value(q.value(m.column));
+                row.write(m.column, members);
             }
         }
-        if (q.value(CardId).toLongLong() > 0)
-            out.value(q.value(CardNo));
+        if (row.integer(CardId) > 0)
+            row.write(CardNo, out);
     });
     if (open)
         finish();
@@ -252,13 +252,13 @@ void getSduteList(ApiContext &ctx, const ApiRequest &req, ApiJsonWriter &out) {
         if (mobile != req.caller().mobile)
             throw ApiError(AccessRules::kNotYours);
         // A parent's children, in every class they are in.
-        writePupils(ctx.db(), ofParent, {mobile, mobile, mobile}, out);
+        writePupils(ctx.rows(), ofParent, {mobile, mobile, mobile}, out);
         return;
     }
     const qint64 cid = req.requireInt(QStringLiteral("cid"));
     AccessRules::requireClass(req, cid);
     const qint64 sid = req.intOr(QStringLiteral("sid"), 0);
-    writePupils(ctx.db(), ofClass, {cid, sid, sid}, out);
+    writePupils(ctx.rows(), ofClass, {cid, sid, sid}, out);
 }
 
 QJsonObject addSduteCon(ApiContext &ctx, const ApiRequest &req) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ApiCaller.h"
+#include "ApiRowReader.h"
 #include "Database.h"
 #include "LoginThrottle.h"
 #include "SessionStore.h"
@@ -20,12 +21,14 @@ class PictureStore;
 class ApiContext {
 public:
     ApiContext(Database &db, PictureStore &pictures)
-        : m_db(db), m_pictures(pictures), m_sessions(db) {}
+        : m_db(db), m_pictures(pictures), m_sessions(db), m_rows(db) {}
 
     Database &db() { return m_db; }
     PictureStore &pictures() { return m_pictures; }
     SessionStore &sessions() { return m_sessions; }
     LoginThrottle &loginThrottle() { return m_throttle; }
+    // Rows for the answers written as JSON while they are read.
+    ApiRowReader &rows() { return m_rows; }
 
     // The member behind a live session with the classes and schools they work with, or
     // nothing when the token names no live session. On SQLite a member read before is kept
@@ -69,6 +72,7 @@ private:
     Database &m_db;
     PictureStore &m_pictures;
     SessionStore m_sessions;
+    ApiRowReader m_rows;
     LoginThrottle m_throttle;
     QString m_baseUrl;
     QString m_smsKey;

@@ -86,8 +86,123 @@ void ApiJsonWriter::value(const QVariant &value) {
     m_out.append(array.constData() + 1, array.size() - 2);
 }
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// An ASCII character as JSON writes it inside quotes; at most six bytes.
+char *appendAscii(char *at, char16_t c) {
+    if (c >= 0x20 && c != '"' && c != '\\') {
+        *at++ = char(c);
+        return at;
+    }
+    *at++ = '\\';
+    switch (c) {
+    case '"':
+        *at++ = '"';
+        break;
+    case '\\':
+        *at++ = '\\';
+        break;
+    case '\b':
+        *at++ = 'b';
+        break;
+    case '\f':
+        *at++ = 'f';
+        break;
+    case '\n':
+        *at++ = 'n';
+        break;
+    case '\r':
+        *at++ = 'r';
+        break;
+    case '\t':
+        *at++ = 't';
+        break;
+    default:
+        *at++ = 'u';
+        *at++ = '0';
+        *at++ = '0';
+        *at++ = kHex[c >> 4];
+        *at++ = kHex[c & 0xf];
+    }
+    return at;
+}
+
+// The length of the UTF-8 sequence at p (lead byte 0x80 or above), or 0 when it is not a
+// well-formed one: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+qsizetype sequenceLength(const uchar *p, const uchar *end) {
+    const uchar lead = p[0];
+    qsizetype length = 0;
+    uchar low = 0x80, high = 0xbf; // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0)
+            low = 0xa0;
+        else if (lead == 0xed)
+            high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0)
+            low = 0x90;
+        else if (lead == 0xf4)
+            high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (end - p < length || p[1] < low || p[1] > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i) {
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+bool ApiJsonWriter::utf8Value(QByteArrayView text) {
+    const qsizetype before = m_out.size();
+    const bool wasAfterKey = m_afterKey;
+    const bool wasFirst = m_depth > 0 && m_first[m_depth - 1];
+    separate();
+    if (appendUtf8String(m_out, text))
+        return true;
+    m_out.resize(before);
+    m_afterKey = wasAfterKey;
+    if (m_depth > 0)
+        m_first[m_depth - 1] = wasFirst;
+    return false;
+}
+
+bool ApiJsonWriter::appendUtf8String(QByteArray &out, QByteArrayView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 6 + 2);
+    char *at = out.data() + start;
+    *at++ = '"';
+    const uchar *p = reinterpret_cast<const uchar *>(text.data());
+    const uchar *const end = p + text.size();
+    while (p != end) {
+        if (*p < 0x80) {
+            at = appendAscii(at, *p++);
+            continue;
+        }
+        const qsizetype length = sequenceLength(p, end);
+        if (length == 0) {
+            out.resize(start);
+            return false;
+        }
+        for (qsizetype i = 0; i < length; ++i)
+            *at++ = char(*p++);
+    }
+    *at++ = '"';
+    out.resize(at - out.constData());
+    return true;
+}
+
 void ApiJsonWriter::appendString(QByteArray &out, QStringView text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     const qsizetype start = out.size();
     // At most six bytes (an escape) for each UTF-16 unit, and the quotes.
     out.resize(start + text.size() * 6 + 2);
@@ -98,40 +213,7 @@ void ApiJsonWriter::appendString(QByteArray &out, QStringView text) {
     for (; p != end; ++p) {
         const char16_t c = *p;
         if (c < 0x80) {
-            if (c >= 0x20 && c != '"' && c != '\\') {
-                *at++ = char(c);
-                continue;
-            }
-            *at++ = '\\';
-            switch (c) {
-            case '"':
-                *at++ = '"';
-                break;
-            case '\\':
-                *at++ = '\\';
-                break;
-            case '\b':
-                *at++ = 'b';
-                break;
-            case '\f':
-                *at++ = 'f';
-                break;
-            case '\n':
-                *at++ = 'n';
-                break;
-            case '\r':
-                *at++ = 'r';
-                break;
-            case '\t':
-                *at++ = 't';
-                break;
-            default:
-                *at++ = 'u';
-                *at++ = '0';
-                *at++ = '0';
-                *at++ = kHex[c >> 4];
-                *at++ = kHex[c & 0xf];
-            }
+            at = appendAscii(at, c);
         } else if (c < 0x800) {
             *at++ = char(0xc0 | (c >> 6));
             *at++ = char(0x80 | (c & 0x3f));

@@ -25,12 +25,16 @@ public:
     void value(qint64 number);
     void value(QStringView text);
     void value(const QVariant &value);
+    // A text given as UTF-8; false, with nothing written, when it is not valid UTF-8.
+    bool utf8Value(QByteArrayView text);
 
     // JSON written elsewhere, appended as it is: no comma is put before it.
     void raw(QByteArrayView json) { m_out.append(json); }
 
     // text quoted and escaped, appended to out.
     static void appendString(QByteArray &out, QStringView text);
+    // The same for a text in UTF-8, which must be valid: false, with out unchanged, if not.
+    static bool appendUtf8String(QByteArray &out, QByteArrayView text);
 
 private:
     static constexpr int kMaxDepth = 16;
