@@ -54,13 +54,6 @@ bool ApiDispatcher::signatureValid(const ApiRequest &request) const {
     return ConstantTime::equal(given, expected);
 }
 
-QJsonObject ApiDispatcher::handle(const QString &action, ApiRequest request) const {
-    Outcome outcome = run(action, std::move(request));
-    if (outcome.json.isEmpty())
-        return outcome.object;
-    return QJsonDocument::fromJson(outcome.json).object();
-}
-
 QByteArray ApiDispatcher::handleJson(const QString &action, ApiRequest request) const {
     Outcome outcome = run(action, std::move(request));
     if (outcome.json.isEmpty())

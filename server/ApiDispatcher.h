@@ -20,6 +20,8 @@ class ApiJsonWriter;
 //               {"addNoticeCon", addNoticeCon, Access::Teacher}});
 //
 // What a member may do with the ids a request names is the handler's part (AccessRules).
+// A hot read may write its answer's data itself while it reads its rows (a DataWriter, added
+// the same way); the dispatcher writes the envelope around it, as ApiReply::ok serialises.
 class ApiDispatcher {
 public:
     enum class Access {
@@ -29,7 +31,8 @@ public:
     };
     using Handler = std::function<QJsonObject(const ApiRequest &)>;
     using ContextHandler = QJsonObject (*)(ApiContext &, const ApiRequest &);
-    // A hot read that writes its answer's data as JSON itself; what it refuses it throws.
+    // Writes the data of a successful answer; what it refuses it throws, and nothing it wrote
+    // is sent.
     using DataWriter = void (*)(ApiContext &, const ApiRequest &, ApiJsonWriter &);
     struct Action {
         const char *name;
@@ -52,8 +55,7 @@ public:
     int actionCount() const { return int(m_actions.size()); }
     Access accessOf(const QString &action) const;
 
-    QJsonObject handle(const QString &action, ApiRequest request) const;
-    // The same answer as compact JSON (UTF-8), as the HTTP API sends it.
+    // The answer as compact JSON (UTF-8), as the HTTP API sends it.
     QByteArray handleJson(const QString &action, ApiRequest request) const;
 
     // s_sign must be md5(key|s_time|key) in lower-case hexadecimal.
