@@ -10,7 +10,7 @@ ChatNodeBridge::ChatNodeBridge(const QSqlDatabase &db, QObject *parent)
     : QObject(parent), m_db(db),
       m_name(QStringLiteral("kidlark-listen-%1").arg(quintptr(this), 0, 16)) {
     // The listening connection hears this node's own announcements too; they carry the
-    // backend id of the storing connection.
+    // backend id of this connection, whichever connection of the node stored them.
     QSqlQuery self(m_db);
     if (self.exec(QStringLiteral("SELECT pg_backend_pid()")) && self.next())
         m_node = self.value(0).toLongLong();
@@ -110,8 +110,8 @@ QList<ChatNodeBridge::Copy> ChatNodeBridge::copiesIn(const QString &payload, qin
     return out;
 }
 
-bool ChatNodeBridge::announce(const QList<Copy> &copies) const {
-    QSqlQuery q(m_db);
+bool ChatNodeBridge::announce(const QSqlDatabase &db, const QList<Copy> &copies) const {
+    QSqlQuery q(db);
     for (const QString &payload : payloads(m_node, copies)) {
         q.prepare(QStringLiteral("SELECT pg_notify(?, ?)"));
         q.addBindValue(QString::fromLatin1(kChannel));

@@ -34,9 +34,9 @@ public:
     bool isListening() const { return m_listening; }
     void setCheckInterval(int msecs) { m_check.setInterval(msecs); }
 
-    // Inside the storing transaction on the node's connection: announces the copies to the
-    // other nodes.
-    bool announce(const QList<Copy> &copies) const;
+    // Inside the storing transaction on db, a connection of this node: announces the copies
+    // to the other nodes.
+    bool announce(const QSqlDatabase &db, const QList<Copy> &copies) const;
 
     // The payloads that carry the copies from the node (its connection's backend id), and
     // back; what cannot be read is skipped.

@@ -54,13 +54,14 @@ constexpr qsizetype kKeptListBudget = protocol::kMaxFrameBytes / 4;
 } // namespace
 
 ChatServer::ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *parent)
-    : QObject(parent), m_directory(directory), m_offline(std::move(db)),
+    : QObject(parent), m_directory(directory), m_offline(db), m_writer(db),
       m_listener(new TcpAcceptor(QStringLiteral("chat server"), lcChatServer, this)) {
     connect(m_listener, &TcpAcceptor::accepted, this, &ChatServer::accept);
+    connect(&m_writer, &ChatStoreThread::written, this, &ChatServer::batchWritten);
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushMs);
     m_flushTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_flushTimer, &QTimer::timeout, this, &ChatServer::flush);
+    connect(&m_flushTimer, &QTimer::timeout, this, &ChatServer::startBatch);
     m_holdTimer.setInterval(kHoldCheckMs);
     connect(&m_holdTimer, &QTimer::timeout, this, [this] {
         if (m_offline.writeOverdue(QDateTime::currentMSecsSinceEpoch()))
@@ -100,7 +101,9 @@ void ChatServer::setAcceptRetryInterval(int msecs) {
 }
 
 void ChatServer::close() {
-    // What receivers have not acknowledged is written as rows, for their next log-in.
+    // What receivers have not acknowledged is written as rows, for their next log-in: also
+    // the copies of the batch being written.
+    settle();
     m_offline.writeOverdue(std::numeric_limits<qint64>::max());
     flush();
     m_listener->close();
@@ -173,6 +176,7 @@ void ChatServer::logIn(ChatSession *session, const ChatRequest &request) {
     // What was accepted so far is stored and forwarded first, so that the kept list holds
     // only stored messages and nothing reaches this connection twice; copies handed to
     // another connection of the account and not yet acknowledged come in the list too.
+    settle();
     m_offline.writeHeld(request.account);
     flush();
     detach(session);
@@ -220,8 +224,9 @@ void ChatServer::acceptMessage(ChatSession *session, const ChatRequest &request)
     targets.removeAll(session->account());
     in.receivers = targets;
     m_batch.append(accepted);
+    // While a batch is written, the next one gathers whatever arrives.
     if (m_batch.size() >= kMaxBatch)
-        flush();
+        startBatch();
     else
         scheduleFlush();
 }
@@ -243,50 +248,105 @@ void ChatServer::scheduleFlush() {
 
 void ChatServer::flush() {
     m_flushTimer.stop();
+    settle();
+    if (startBatch())
+        settle();
+}
+
+bool ChatServer::startBatch() {
+    m_flushTimer.stop();
+    if (m_inFlight)
+        return false;
     if (m_batch.isEmpty() && m_acks.isEmpty() && !m_offline.hasWork())
-        return;
+        return false;
     QList<Accepted> batch;
     batch.swap(m_batch);
-    QHash<QString, QList<qint64>> acks;
-    acks.swap(m_acks);
+    InFlight next;
+    next.acks.swap(m_acks);
 
     QList<OfflineStore::Incoming> incoming;
     incoming.reserve(batch.size());
-    for (const Accepted &a : std::as_const(batch)) {
-        incoming.append(a.incoming);
-        // Receivers with a connection are handed the message now; the store holds their
-        // copies until they acknowledge them.
+    next.senders.reserve(batch.size());
+    for (Accepted &a : batch) {
+        next.senders.append(a.sender);
+        incoming.append(std::move(a.incoming));
+        // Receivers with a connection are handed the message once it is stored; the store
+        // holds their copies until they acknowledge them.
         OfflineStore::Incoming &in = incoming.last();
         QStringList offline;
         for (const QString &r : std::as_const(in.receivers))
             (m_online.contains(r) && m_offline.holdsCopies() ? in.live : offline).append(r);
         in.receivers = offline;
     }
-    if (!m_offline.store(incoming, acks)) {
+    next.job = std::make_shared<ChatStoreThread::Job>();
+    next.job->batch = m_offline.begin(std::move(incoming), next.acks);
+    if (!m_offline.isReady()) {
+        // Nothing to write on: it fails as a failed commit does.
+        m_inFlight = std::move(next);
+        finishBatch(std::move(*m_inFlight));
+        return true;
+    }
+    m_writer.write(next.job);
+    m_inFlight = std::move(next);
+    return true;
+}
+
+void ChatServer::batchWritten(const std::shared_ptr<ChatStoreThread::Job> &job) {
+    // A batch waited for is done already.
+    if (!m_inFlight || m_inFlight->job != job)
+        return;
+    settle();
+    // What gathered during the commit goes at once.
+    startBatch();
+}
+
+void ChatServer::settle() {
+    if (!m_inFlight)
+        return;
+    ChatStoreThread::wait(*m_inFlight->job);
+    finishBatch(std::move(*m_inFlight));
+}
+
+void ChatServer::finishBatch(InFlight done) {
+    m_inFlight.reset();
+    OfflineStore::Batch &batch = done.job->batch;
+    m_offline.end(batch);
+    if (!batch.ok) {
         // Not stored, so not forwarded: the senders' connections go, and their clients offer
         // the messages again on the next one.
-        qCWarning(lcChatServer) << "could not store" << batch.size() << "messages";
-        for (const Accepted &a : std::as_const(batch))
-            if (a.sender)
-                a.sender->disconnectFromPeer();
+        qCWarning(lcChatServer) << "could not store" << batch.messages.size() << "messages";
+        for (const QPointer<ChatSession> &sender : std::as_const(done.senders))
+            if (sender)
+                sender->disconnectFromPeer();
         return;
     }
-    for (auto it = acks.cbegin(); it != acks.cend(); ++it)
+    for (auto it = done.acks.cbegin(); it != done.acks.cend(); ++it)
         emit acknowledged(it.key(), int(it.value().size()));
 
     QHash<ChatSession *, QVariantList> stored;
     QList<ChatSession *> order;
-    for (qsizetype i = 0; i < batch.size(); ++i) {
-        const OfflineStore::Incoming &in = incoming[i];
-        if (!in.duplicate)
+    bool receiverLeft = false;
+    for (qsizetype i = 0; i < batch.messages.size(); ++i) {
+        const OfflineStore::Incoming &in = batch.messages[i];
+        if (!in.duplicate) {
             forward(in.message, in.live + in.receivers);
-        ChatSession *sender = batch[i].sender;
+            // Gone while the message was written: its held copy waits for its next log-in.
+            for (const QString &r : in.live) {
+                if (!m_online.contains(r)) {
+                    m_offline.writeHeld(r);
+                    receiverLeft = true;
+                }
+            }
+        }
+        ChatSession *sender = done.senders[i];
         if (sender && !in.senderGuid.isEmpty()) {
             if (!stored.contains(sender))
                 order.append(sender);
             stored[sender].append(in.senderGuid);
         }
     }
+    if (receiverLeft)
+        scheduleFlush();
     // A sender dropped meanwhile offers its messages again; they are known by their guid.
     for (ChatSession *sender : std::as_const(order))
         if (m_sessions.contains(sender))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChatMessage.h"
+#include "ChatStoreThread.h"
 #include "OfflineStore.h"
 
 #include "protocol/ChatRequest.h"
@@ -16,6 +17,9 @@
 #include <QTimer>
 #include <QVariantList>
 
+#include <memory>
+#include <optional>
+
 class ChatDirectory;
 class TcpAcceptor;
 class ChatSession;
@@ -23,10 +27,10 @@ class QTcpSocket;
 
 // The chat server: command lines in, length-prefixed AMF3 frames out. Messages are sent
 // in the name of the account logged in on the connection. Every message is stored before it
-// is forwarded (commits are batched: what arrives within kFlushMs is stored in one
-// transaction), the sender is told once it is stored, and each receiver's copy is kept
-// until that receiver acknowledges it (OfflineStore); what is not acknowledged is sent again
-// at its next log-in.
+// is forwarded (commits are batched: what arrives within kFlushMs, or while the previous
+// batch is written on the store's thread, is stored in one transaction), the sender is told
+// once it is stored, and each receiver's copy is kept until that receiver acknowledges it
+// (OfflineStore); what is not acknowledged is sent again at its next log-in.
 class ChatServer : public QObject {
     Q_OBJECT
 public:
@@ -71,7 +75,8 @@ public:
     bool isAcceptPaused() const;
     OfflineStore &offlineStore() { return m_offline; }
 
-    // Stores the accepted messages and acknowledgements now, then forwards and answers.
+    // Stores the accepted messages and acknowledgements now (waiting for their commit), then
+    // forwards and answers.
     void flush();
 
     // Copies (account, MsgId) another node stored: handed to the receivers connected here
@@ -96,6 +101,12 @@ private:
         QPointer<ChatSession> sender;
         OfflineStore::Incoming incoming;
     };
+    // The batch being written on the store's thread.
+    struct InFlight {
+        std::shared_ptr<ChatStoreThread::Job> job;
+        QList<QPointer<ChatSession>> senders; // one per message
+        QHash<QString, QList<qint64>> acks;
+    };
 
     void accept(QTcpSocket *socket);
     void handleCommand(ChatSession *session, const QVariantList &params);
@@ -103,6 +114,14 @@ private:
     void acceptMessage(ChatSession *session, const protocol::ChatRequest &request);
     void acceptAcknowledgement(ChatSession *session, const protocol::ChatRequest &request);
     void scheduleFlush();
+    // Hands what was accepted to the store's thread unless a batch is being written; whether
+    // there was anything.
+    bool startBatch();
+    void batchWritten(const std::shared_ptr<ChatStoreThread::Job> &job);
+    // Waits for the batch being written and acts on it.
+    void settle();
+    // Forwards and answers a batch written, or drops its senders' connections when it failed.
+    void finishBatch(InFlight done);
     static QByteArray messageFrame(const ChatMessage &message);
     // Writes the frame unless the receiver has too much unread already (then it is dropped).
     bool hand(ChatSession *receiver, const QByteArray &frame);
@@ -115,6 +134,9 @@ private:
 
     ChatDirectory &m_directory;
     OfflineStore m_offline;
+    // After m_offline: it made the tables this writes to.
+    ChatStoreThread m_writer;
+    std::optional<InFlight> m_inFlight;
     TcpAcceptor *m_listener;
     qsizetype m_maxLineBytes = kDefaultMaxLineBytes;
     qsizetype m_maxPendingBytes = kDefaultMaxPendingBytes;

@@ -255,7 +255,9 @@ int Database::execute(const QString &sql, const QVariantList &binds) {
 }
 
 bool Database::transaction() {
-    return connection().transaction();
+    // The chat server writes the same file on a connection of its own.
+    QSqlDatabase db = connection();
+    return SqlDialect::of(db).beginWriting(db);
 }
 void Database::idsGivenUpTo(const QString &table) {
     // SQLite counts on from the highest rowid by itself.

@@ -1,6 +1,7 @@
 #include "OfflineStore.h"
 
 #include "ChatLog.h"
+#include "ChatStoreWriter.h"
 #include "Schema.h"
 #include "SqlDialect.h"
 
@@ -43,43 +44,11 @@ ChatMessage messageAt(const QSqlQuery &q, int first) {
     return m;
 }
 
-// A null QString binds as NULL; empty texts are kept as "".
-QString nonNull(const QString &s) {
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
-QString jsonList(const QStringList &texts) {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
-}
-
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
 }
 
 } // namespace
-
-// Prepared once, when the tables are there.
-struct OfflineStore::Statements {
-    explicit Statements(const QSqlDatabase &db)
-        : seen(db), message(db), pending(db), sent(db), unpend(db), gone(db), clear(db) {
-        seen.prepare(QStringLiteral("SELECT msg_id FROM chat_sent WHERE sender = ? AND guid = ?"));
-        message.prepare(QStringLiteral(
-            "INSERT INTO chat_messages (type, content, sender_code, sender_name, send_time,"
-            " group_id, group_name, group_type, in_flight) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
-            " RETURNING id"));
-        pending.prepare(QStringLiteral("INSERT INTO chat_pending (account, msg_id) VALUES (?, ?)"
-                                       " ON CONFLICT DO NOTHING"));
-        sent.prepare(QStringLiteral("INSERT INTO chat_sent (sender, guid, msg_id, dateline)"
-                                    " VALUES (?, ?, ?, ?)"));
-        unpend.prepare(QStringLiteral("DELETE FROM chat_pending WHERE account = ? AND msg_id = ?"));
-        // A message that no receiver still waits for is gone for good.
-        gone.prepare(QStringLiteral("DELETE FROM chat_messages WHERE id = ? AND NOT EXISTS"
-                                    " (SELECT 1 FROM chat_pending WHERE msg_id = ?)"));
-        clear.prepare(QStringLiteral("UPDATE chat_messages SET in_flight = '' WHERE id = ?"));
-    }
-    QSqlQuery seen, message, pending, sent, unpend, gone, clear;
-};
 
 OfflineStore::OfflineStore(QSqlDatabase db) : m_db(std::move(db)) {
     m_ready = createTables();
@@ -98,17 +67,16 @@ bool OfflineStore::createTables() {
     if (!m_db.transaction())
         return false;
     bool ok = true;
-    m_statements = std::make_unique<Statements>(m_db);
+    m_writer = std::make_unique<ChatStoreWriter>(m_db);
     if (SqlDialect::of(m_db).hasTable(m_db, QStringLiteral("chat_offline"))) {
         // Messages kept by an earlier version: one pending copy each.
-        Statements &st = *m_statements;
         QSqlQuery old(m_db);
         ok = old.exec(QStringLiteral("SELECT account, type, content, sender_code, sender_name,"
                                      " send_time, group_id, group_name, group_type"
                                      " FROM chat_offline ORDER BY id"));
         while (ok && old.next()) {
             Incoming in{messageAt(old, 1), {old.value(0).toString()}, {}, false, {}};
-            ok = storeOne(st, in);
+            ok = m_writer->storeOne(in, nullptr);
         }
         ok = ok && exec(m_db, QStringLiteral("DROP TABLE chat_offline"));
     }
@@ -121,98 +89,10 @@ bool OfflineStore::createTables() {
     ok = ok && recoverHeld();
     if (!ok) {
         m_db.rollback();
-        m_statements.reset();
+        m_writer.reset();
         return false;
     }
     return m_db.commit();
-}
-
-bool OfflineStore::storeOne(Statements &st, Incoming &in) {
-    const QString &sender = in.message.senderCode;
-    if (!in.senderGuid.isEmpty()) {
-        st.seen.bindValue(0, sender);
-        st.seen.bindValue(1, in.senderGuid);
-        if (!exec(st.seen, "looking up a guid"))
-            return false;
-        if (st.seen.next()) {
-            in.duplicate = true;
-            in.message.id = st.seen.value(0).toLongLong();
-            st.seen.finish();
-            return true;
-        }
-        st.seen.finish();
-    }
-    in.duplicate = false;
-    in.message.id = 0;
-    if (!in.receivers.isEmpty() || !in.live.isEmpty()) {
-        const ChatMessage &m = in.message;
-        QSqlQuery &q = st.message;
-        q.bindValue(0, m.type);
-        q.bindValue(1, nonNull(m.content));
-        q.bindValue(2, nonNull(m.senderCode));
-        q.bindValue(3, nonNull(m.senderName));
-        q.bindValue(4, m.sendTime);
-        q.bindValue(5, m.group);
-        q.bindValue(6, nonNull(m.groupName));
-        q.bindValue(7, nonNull(m.groupType));
-        q.bindValue(8, in.live.isEmpty() ? QStringLiteral("") : jsonList(in.live));
-        if (!exec(q, "storing a message"))
-            return false;
-        in.message.id = q.next() ? q.value(0).toLongLong() : 0;
-        q.finish();
-        for (const QString &account : std::as_const(in.receivers)) {
-            st.pending.bindValue(0, account);
-            st.pending.bindValue(1, in.message.id);
-            if (!exec(st.pending, "keeping a copy"))
-                return false;
-            if (m_announcer)
-                m_announce.append({account, in.message.id});
-        }
-    }
-    if (!in.senderGuid.isEmpty()) {
-        st.sent.bindValue(0, sender);
-        st.sent.bindValue(1, in.senderGuid);
-        st.sent.bindValue(2, in.message.id);
-        st.sent.bindValue(3, QDateTime::currentSecsSinceEpoch());
-        if (!exec(st.sent, "remembering a guid"))
-            return false;
-    }
-    return true;
-}
-
-bool OfflineStore::removeAcknowledged(Statements &st, const QString &account,
-                                      const QList<qint64> &ids) {
-    for (qint64 id : ids) {
-        st.unpend.bindValue(0, account);
-        st.unpend.bindValue(1, id);
-        if (!exec(st.unpend, "removing an acknowledged copy"))
-            return false;
-        if (st.unpend.numRowsAffected() <= 0)
-            continue;
-        st.gone.bindValue(0, id);
-        st.gone.bindValue(1, id);
-        if (!exec(st.gone, "removing a delivered message"))
-            return false;
-    }
-    return true;
-}
-
-bool OfflineStore::writeRows(Statements &st) {
-    for (const auto &[account, id] : std::as_const(m_toWrite)) {
-        st.pending.bindValue(0, account);
-        st.pending.bindValue(1, id);
-        if (!exec(st.pending, "keeping a held copy"))
-            return false;
-    }
-    for (auto it = m_settled.cbegin(); it != m_settled.cend(); ++it) {
-        QSqlQuery &q = it.value() ? st.gone : st.clear;
-        q.bindValue(0, it.key());
-        if (it.value())
-            q.bindValue(1, it.key());
-        if (!exec(q, "settling a message"))
-            return false;
-    }
-    return true;
 }
 
 void OfflineStore::release(qint64 id, bool written) {
@@ -262,9 +142,7 @@ bool OfflineStore::recoverHeld() {
         const qint64 id = q.value(0).toLongLong();
         for (const QJsonValue &account :
              QJsonDocument::fromJson(q.value(1).toString().toUtf8()).array()) {
-            m_statements->pending.bindValue(0, account.toString());
-            m_statements->pending.bindValue(1, id);
-            if (!exec(m_statements->pending, "keeping a copy held before a stop"))
+            if (!m_writer->keepCopy(account.toString(), id))
                 return false;
             ++copies;
         }
@@ -275,54 +153,59 @@ bool OfflineStore::recoverHeld() {
                                      " in_flight <> ''"));
 }
 
-bool OfflineStore::store(QList<Incoming> &messages,
-                         const QHash<QString, QList<qint64>> &acknowledged) {
-    if (!m_ready)
-        return false;
+OfflineStore::Batch OfflineStore::begin(QList<Incoming> messages,
+                                        const QHash<QString, QList<qint64>> &acknowledged) {
+    Batch batch;
+    batch.messages = std::move(messages);
+    batch.announcer = m_announcer;
     // Held copies are taken away in memory; the rest are rows.
-    QHash<QString, QList<qint64>> rowAcks;
     for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it) {
         const auto held = m_held.find(it.key());
         for (qint64 id : it.value()) {
             if (held != m_held.end() && held->remove(id))
                 release(id, false);
             else
-                rowAcks[it.key()].append(id);
+                batch.rowAcks[it.key()].append(id);
         }
         if (held != m_held.end() && held->isEmpty())
             m_held.erase(held);
     }
-    if (!m_db.transaction())
-        return false;
-    Statements &st = *m_statements;
-    bool ok = true;
-    for (Incoming &in : messages) {
-        if (!(ok = storeOne(st, in)))
-            break;
-    }
-    ok = ok && writeRows(st);
-    for (auto it = rowAcks.cbegin(); ok && it != rowAcks.cend(); ++it)
-        ok = removeAcknowledged(st, it.key(), it.value());
-    if (ok && m_announcer && !m_announce.isEmpty())
-        ok = m_announcer(m_announce);
-    m_announce.clear();
-    if (!ok || !m_db.commit()) {
-        m_db.rollback();
-        for (Incoming &in : messages)
+    batch.toWrite.swap(m_toWrite);
+    batch.settled.swap(m_settled);
+    m_writing.append(batch.toWrite);
+    return batch;
+}
+
+void OfflineStore::end(Batch &batch) {
+    m_writing.remove(0, std::min(m_writing.size(), batch.toWrite.size()));
+    if (!batch.ok) {
+        for (Incoming &in : batch.messages)
             in.message.id = 0;
-        return false;
+        // Written with the next batch.
+        m_toWrite = batch.toWrite + m_toWrite;
+        for (auto it = batch.settled.cbegin(); it != batch.settled.cend(); ++it)
+            m_settled.insert(it.key(), it.value());
+        return;
     }
-    m_toWrite.clear();
-    m_settled.clear();
     const qint64 now = nowMs();
-    for (const Incoming &in : std::as_const(messages)) {
+    for (const Incoming &in : std::as_const(batch.messages)) {
         if (in.duplicate || in.live.isEmpty() || in.message.id <= 0)
             continue;
         m_heldMessages.insert(in.message.id, Held{int(in.live.size()), !in.receivers.isEmpty()});
         for (const QString &account : in.live)
             m_held[account].insert(in.message.id, now);
     }
-    return true;
+}
+
+bool OfflineStore::store(QList<Incoming> &messages,
+                         const QHash<QString, QList<qint64>> &acknowledged) {
+    if (!m_ready)
+        return false;
+    Batch batch = begin(std::move(messages), acknowledged);
+    m_writer->write(batch);
+    end(batch);
+    messages = std::move(batch.messages);
+    return batch.ok;
 }
 
 qint64 OfflineStore::keep(const QString &account, const ChatMessage &message) {
@@ -350,7 +233,7 @@ QList<ChatMessage> OfflineStore::pending(const QString &account) const {
 
 int OfflineStore::count(const QString &account) const {
     int n = int(m_held.value(account).size());
-    for (const auto &copy : m_toWrite)
+    for (const auto &copy : m_toWrite + m_writing)
         n += copy.first == account ? 1 : 0;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM chat_pending WHERE account = ?"));

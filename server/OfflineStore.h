@@ -25,6 +25,8 @@
 // the lists in the message rows become rows when the store opens again (a receiver that had
 // already filed such a copy drops it by its MsgId). Nodes that share a database hold
 // nothing: a copy another node may have to hand over, or a node that dies, is a row.
+class ChatStoreWriter;
+
 class OfflineStore {
 public:
     // A sender's guid is remembered this long.
@@ -40,6 +42,23 @@ public:
         bool duplicate = false; // set by store(): stored before, message.id is that copy's
         QStringList live;       // handed over at once: held in memory
     };
+    // A receiver's copy: account and MsgId.
+    using Copy = QPair<QString, qint64>;
+    // Told each receiver's copy stored as a row in a transaction on the connection that writes
+    // it, before its commit; a false answer rolls it back. With an announcer (several nodes),
+    // no copy is held.
+    using Announcer = std::function<bool(const QSqlDatabase &, const QList<Copy> &)>;
+
+    // One transaction's work: taken from the store (begin()), written on a connection of its
+    // own, possibly on another thread (ChatStoreWriter), and handed back (end()).
+    struct Batch {
+        QList<Incoming> messages;
+        QHash<QString, QList<qint64>> rowAcks; // acknowledged copies that are rows
+        QList<Copy> toWrite;                   // held copies that become rows
+        QHash<qint64, bool> settled;           // MsgId -> delete it (else clear its list)
+        Announcer announcer;
+        bool ok = false; // set once committed
+    };
 
     // Creates the tables on the given connection when they are missing.
     explicit OfflineStore(QSqlDatabase db);
@@ -48,15 +67,17 @@ public:
     OfflineStore &operator=(const OfflineStore &) = delete;
 
     bool isReady() const { return m_ready; }
-    // Told each receiver's copy (account, MsgId) stored as a row in a transaction, before its
-    // commit; a false answer rolls it back. With an announcer (several nodes), no copy is held.
-    using Announcer = std::function<bool(const QList<QPair<QString, qint64>> &)>;
     void setAnnouncer(Announcer announcer) { m_announcer = std::move(announcer); }
     bool holdsCopies() const { return !m_announcer; }
     // Stores the messages, takes the acknowledged copies (account -> MsgIds) away and writes
-    // the held copies that became rows, in one transaction; on failure nothing of the messages
-    // is stored (copies to be written stay for the next call).
+    // the held copies that became rows, in one transaction on the store's own connection; on
+    // failure nothing of the messages is stored (copies to be written stay for the next call).
     bool store(QList<Incoming> &messages, const QHash<QString, QList<qint64>> &acknowledged = {});
+    // The same in two halves, for a transaction written elsewhere: the batch to write (held
+    // copies acknowledged are taken away at once), and what follows once it was written or
+    // failed. Batches end in the order they began.
+    Batch begin(QList<Incoming> messages, const QHash<QString, QList<qint64>> &acknowledged);
+    void end(Batch &batch);
     // Something for store() to write even without messages.
     bool hasWork() const { return !m_toWrite.isEmpty() || !m_settled.isEmpty(); }
     // One message for one receiver; its MsgId, 0 on failure.
@@ -77,28 +98,24 @@ public:
     QList<QPair<QString, ChatMessage>> pendingCopies(const QList<QPair<QString, qint64>> &copies);
 
 private:
-    struct Statements;
     struct Held {
         int copies = 0;    // held copies not yet acknowledged or written
         bool rows = false; // some receivers have rows
     };
     bool createTables();
-    bool storeOne(Statements &st, Incoming &in);
-    bool writeRows(Statements &st);
-    bool removeAcknowledged(Statements &st, const QString &account, const QList<qint64> &ids);
     // A held copy is gone (acknowledged or written): when none is left, the message's list is
     // cleared, or the message deleted when no row waits for it either.
     void release(qint64 id, bool written);
     bool recoverHeld();
 
     QSqlDatabase m_db;
-    std::unique_ptr<Statements> m_statements;
+    std::unique_ptr<ChatStoreWriter> m_writer;
     bool m_ready = false;
     QHash<QString, QHash<qint64, qint64>> m_held; // account -> MsgId -> held since (ms)
     QHash<qint64, Held> m_heldMessages;
-    QList<QPair<QString, qint64>> m_toWrite; // copies to write as rows
-    QHash<qint64, bool> m_settled;           // MsgId -> delete it (else clear its list)
+    QList<Copy> m_toWrite;         // copies to write as rows
+    QList<Copy> m_writing;         // in a batch begun and not yet ended
+    QHash<qint64, bool> m_settled; // MsgId -> delete it (else clear its list)
     Announcer m_announcer;
-    QList<QPair<QString, qint64>> m_announce;
     std::unique_ptr<QSqlQuery> m_copies; // prepared at its first use, kept
 };

@@ -116,8 +116,9 @@ bool PlatformServer::start(const ServerOptions &options) {
         if (!m_bridge->isListening())
             return fail(QStringLiteral("cannot listen for the other nodes' messages"));
         m_chat->offlineStore().setAnnouncer(
-            [bridge = m_bridge.get()](const QList<ChatNodeBridge::Copy> &copies) {
-                return bridge->announce(copies);
+            [bridge = m_bridge.get()](const QSqlDatabase &db,
+                                      const QList<ChatNodeBridge::Copy> &copies) {
+                return bridge->announce(db, copies);
             });
         connect(m_bridge.get(), &ChatNodeBridge::announced, m_chat.get(),
                 &ChatServer::deliverAnnounced);

@@ -38,6 +38,13 @@ QStringList SqlDialect::connectionSetup() const {
             QStringLiteral("PRAGMA cache_size = -65536")};
 }
 
+bool SqlDialect::beginWriting(QSqlDatabase &db) const {
+    if (isPostgres())
+        return db.transaction();
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 bool SqlDialect::hasTable(const QSqlDatabase &db, const QString &table) const {
     QSqlQuery q(db);
     q.prepare(isPostgres() ? QStringLiteral("SELECT 1 FROM information_schema.tables WHERE"

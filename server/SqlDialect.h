@@ -23,6 +23,9 @@ public:
 
     // Run on every new connection.
     QStringList connectionSetup() const;
+    // Begins a transaction that writes. SQLite takes its write lock at once: a deferred one
+    // that read first fails at its first write when another connection committed meanwhile.
+    bool beginWriting(QSqlDatabase &db) const;
 
     bool hasTable(const QSqlDatabase &db, const QString &table) const;
     bool hasColumn(const QSqlDatabase &db, const QString &table, const QString &column) const;

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "OfflineStore.h"
+
+#include <QObject>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+class ChatStoreWriter;
+
+// The chat store's writing on a thread of its own, with its own connection to the same
+// database: the disk sync of a commit does not hold up reading and forwarding. Batches are
+// written one after the other in the order given.
+class ChatStoreThread : public QObject {
+    Q_OBJECT
+public:
+    struct Job {
+        OfflineStore::Batch batch;
+        QSemaphore finished; // released once written or failed
+    };
+
+    // db is the connection whose settings the thread's own connection copies.
+    explicit ChatStoreThread(const QSqlDatabase &db, QObject *parent = nullptr);
+    // What was given is written first.
+    ~ChatStoreThread() override;
+
+    // Writes the job's batch on the thread; written() follows on this object's thread.
+    void write(const std::shared_ptr<Job> &job);
+    // Blocks until the job is written (written() still follows).
+    static void wait(Job &job);
+
+signals:
+    void written(const std::shared_ptr<ChatStoreThread::Job> &job);
+
+private:
+    // On the thread.
+    void open();
+    void run(Job &job);
+
+    QString m_source;
+    QString m_name;
+    QThread m_thread;
+    QObject *m_worker; // lives on m_thread
+    std::unique_ptr<ChatStoreWriter> m_writer;
+};

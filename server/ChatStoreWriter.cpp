@@ -1,0 +1,162 @@
+#include "ChatStoreWriter.h"
+
+#include "ChatLog.h"
+#include "SqlDialect.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlError>
+
+namespace {
+
+bool exec(QSqlQuery &q, const char *what) {
+    if (q.exec())
+        return true;
+    qCWarning(lcChatServer) << "chat store:" << what << q.lastError().text();
+    return false;
+}
+
+// A null QString binds as NULL; empty texts are kept as "".
+QString nonNull(const QString &s) {
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+QString jsonList(const QStringList &texts) {
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+ChatStoreWriter::ChatStoreWriter(QSqlDatabase db)
+    : m_db(std::move(db)), m_seen(m_db), m_message(m_db), m_pending(m_db), m_sent(m_db),
+      m_unpend(m_db), m_gone(m_db), m_clear(m_db) {
+    m_seen.prepare(QStringLiteral("SELECT msg_id FROM chat_sent WHERE sender = ? AND guid = ?"));
+    m_message.prepare(QStringLiteral(
+        "INSERT INTO chat_messages (type, content, sender_code, sender_name, send_time,"
+        " group_id, group_name, group_type, in_flight) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
+        " RETURNING id"));
+    m_pending.prepare(QStringLiteral("INSERT INTO chat_pending (account, msg_id) VALUES (?, ?)"
+                                     " ON CONFLICT DO NOTHING"));
+    m_sent.prepare(QStringLiteral("INSERT INTO chat_sent (sender, guid, msg_id, dateline)"
+                                  " VALUES (?, ?, ?, ?)"));
+    m_unpend.prepare(QStringLiteral("DELETE FROM chat_pending WHERE account = ? AND msg_id = ?"));
+    // A message that no receiver still waits for is gone for good.
+    m_gone.prepare(QStringLiteral("DELETE FROM chat_messages WHERE id = ? AND NOT EXISTS"
+                                  " (SELECT 1 FROM chat_pending WHERE msg_id = ?)"));
+    m_clear.prepare(QStringLiteral("UPDATE chat_messages SET in_flight = '' WHERE id = ?"));
+}
+
+bool ChatStoreWriter::storeOne(OfflineStore::Incoming &in, QList<OfflineStore::Copy> *announce) {
+    const QString &sender = in.message.senderCode;
+    if (!in.senderGuid.isEmpty()) {
+        m_seen.bindValue(0, sender);
+        m_seen.bindValue(1, in.senderGuid);
+        if (!exec(m_seen, "looking up a guid"))
+            return false;
+        if (m_seen.next()) {
+            in.duplicate = true;
+            in.message.id = m_seen.value(0).toLongLong();
+            m_seen.finish();
+            return true;
+        }
+        m_seen.finish();
+    }
+    in.duplicate = false;
+    in.message.id = 0;
+    if (!in.receivers.isEmpty() || !in.live.isEmpty()) {
+        const ChatMessage &m = in.message;
+        QSqlQuery &q = m_message;
+        q.bindValue(0, m.type);
+        q.bindValue(1, nonNull(m.content));
+        q.bindValue(2, nonNull(m.senderCode));
+        q.bindValue(3, nonNull(m.senderName));
+        q.bindValue(4, m.sendTime);
+        q.bindValue(5, m.group);
+        q.bindValue(6, nonNull(m.groupName));
+        q.bindValue(7, nonNull(m.groupType));
+        q.bindValue(8, in.live.isEmpty() ? QStringLiteral("") : jsonList(in.live));
+        if (!exec(q, "storing a message"))
+            return false;
+        in.message.id = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+        for (const QString &account : std::as_const(in.receivers)) {
+            if (!keepCopy(account, in.message.id))
+                return false;
+            if (announce)
+                announce->append({account, in.message.id});
+        }
+    }
+    if (!in.senderGuid.isEmpty()) {
+        m_sent.bindValue(0, sender);
+        m_sent.bindValue(1, in.senderGuid);
+        m_sent.bindValue(2, in.message.id);
+        m_sent.bindValue(3, QDateTime::currentSecsSinceEpoch());
+        if (!exec(m_sent, "remembering a guid"))
+            return false;
+    }
+    return true;
+}
+
+bool ChatStoreWriter::keepCopy(const QString &account, qint64 id) {
+    m_pending.bindValue(0, account);
+    m_pending.bindValue(1, id);
+    return exec(m_pending, "keeping a copy");
+}
+
+bool ChatStoreWriter::removeAcknowledged(const QString &account, const QList<qint64> &ids) {
+    for (qint64 id : ids) {
+        m_unpend.bindValue(0, account);
+        m_unpend.bindValue(1, id);
+        if (!exec(m_unpend, "removing an acknowledged copy"))
+            return false;
+        if (m_unpend.numRowsAffected() <= 0)
+            continue;
+        m_gone.bindValue(0, id);
+        m_gone.bindValue(1, id);
+        if (!exec(m_gone, "removing a delivered message"))
+            return false;
+    }
+    return true;
+}
+
+bool ChatStoreWriter::writeRows(const OfflineStore::Batch &batch) {
+    for (const auto &[account, id] : std::as_const(batch.toWrite))
+        if (!keepCopy(account, id))
+            return false;
+    for (auto it = batch.settled.cbegin(); it != batch.settled.cend(); ++it) {
+        QSqlQuery &q = it.value() ? m_gone : m_clear;
+        q.bindValue(0, it.key());
+        if (it.value())
+            q.bindValue(1, it.key());
+        if (!exec(q, "settling a message"))
+            return false;
+    }
+    return true;
+}
+
+bool ChatStoreWriter::write(OfflineStore::Batch &batch) {
+    batch.ok = false;
+    if (!SqlDialect::of(m_db).beginWriting(m_db)) {
+        qCWarning(lcChatServer) << "chat store: cannot begin:" << m_db.lastError().text();
+        return false;
+    }
+    QList<OfflineStore::Copy> announce;
+    QList<OfflineStore::Copy> *announced = batch.announcer ? &announce : nullptr;
+    bool ok = true;
+    for (OfflineStore::Incoming &in : batch.messages)
+        if (!(ok = storeOne(in, announced)))
+            break;
+    ok = ok && writeRows(batch);
+    for (auto it = batch.rowAcks.cbegin(); ok && it != batch.rowAcks.cend(); ++it)
+        ok = removeAcknowledged(it.key(), it.value());
+    if (ok && !announce.isEmpty())
+        ok = batch.announcer(m_db, announce);
+    if (!ok || !m_db.commit()) {
+        m_db.rollback();
+        return false;
+    }
+    batch.ok = true;
+    return true;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "OfflineStore.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+// Writes the chat store's batches on one connection, each in one transaction, with statements
+// prepared once. Used on the thread that opened the connection only.
+class ChatStoreWriter {
+public:
+    explicit ChatStoreWriter(QSqlDatabase db);
+    ChatStoreWriter(const ChatStoreWriter &) = delete;
+    ChatStoreWriter &operator=(const ChatStoreWriter &) = delete;
+
+    // Stores the batch's messages (their ids and duplicate marks set), writes its rows and
+    // takes its acknowledged rows away; batch.ok tells whether it was committed.
+    bool write(OfflineStore::Batch &batch);
+
+    // Inside a transaction the caller runs:
+    // one message with its rows and guid; copies to announce are added to announce.
+    bool storeOne(OfflineStore::Incoming &in, QList<OfflineStore::Copy> *announce);
+    bool keepCopy(const QString &account, qint64 id);
+
+private:
+    bool writeRows(const OfflineStore::Batch &batch);
+    bool removeAcknowledged(const QString &account, const QList<qint64> &ids);
+
+    QSqlDatabase m_db;
+    QSqlQuery m_seen, m_message, m_pending, m_sent, m_unpend, m_gone, m_clear;
+};
