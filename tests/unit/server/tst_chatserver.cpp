@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QSignalSpy>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -89,6 +90,8 @@ private slots:
     void dropsAConnectionWhoseLineNeverEnds();
     void dropsAReceiverThatDoesNotReadAndKeepsWhatItMisses();
     void answersTheSenderOnceStoredAndStoresAResendOnce();
+    void dropsTheSendersOfWhatCannotBeStored();
+    void closingWhileABatchIsWrittenKeepsEveryMessage();
     void acknowledgesOnlyTheOwnCopies();
     void closesConnectionsThatDoNotLogInOrFallSilent();
     void logsBadInputOncePerConnection();
@@ -507,6 +510,61 @@ void TestChatServer::answersTheSenderOnceStoredAndStoresAResendOnce() {
     Client *other = logIn(QStringLiteral("p_zhao"));
     other->send(withGuid(message(1, "一", "p_li"), "g-1"));
     QTRY_COMPARE(receiver->frames.size(), 4);
+}
+
+void TestChatServer::dropsTheSendersOfWhatCannotBeStored() {
+    Client *receiver = logIn(QStringLiteral("p_li"));
+    Client *sender = logIn(QStringLiteral("t_wang"));
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    // As a full disk would: every message fails to be stored.
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON chat_messages"
+                                  " BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    QSignalSpy routed(m_server.get(), &ChatServer::messageRouted);
+    QVariantList command = message(1, "一", "p_li");
+    command.append(QStringLiteral("g-1"));
+    sender->send(command);
+    QTRY_COMPARE(sender->socket.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(sender->frames.isEmpty());
+    QVERIFY(routed.isEmpty());
+    QCOMPARE(m_server->connectionCount(), 2);
+
+    // Room again: the client offers it on its next connection, and it goes through once.
+    QVERIFY(q.exec(QStringLiteral("DROP TRIGGER no_room")));
+    Client *again = logIn(QStringLiteral("t_wang"));
+    again->send(command);
+    QTRY_COMPARE(again->frames.size(), 1);
+    QCOMPARE(again->frames[0].toMap().value("Body").toList(), QVariantList{"g-1"});
+    flush({receiver});
+    QCOMPARE(receiver->frames.size(), 1);
+    QCOMPARE(body(receiver->frames[0]).value("Content"), "一");
+}
+
+void TestChatServer::closingWhileABatchIsWrittenKeepsEveryMessage() {
+    Client *live = logIn(QStringLiteral("p_li"));
+    Client *sender = logIn(QStringLiteral("t_wang"));
+    // One batch more than full: the first is being written when the bad line after them is
+    // read, the rest still gathers, and the server is closed right there.
+    const int count = ChatServer::kMaxBatch + 100;
+    QByteArray lines;
+    for (int i = 0; i < count; ++i)
+        lines += protocol::encodeCommandLine({}, message(1, QString::number(i), "p_li,p_sun"));
+    lines += "not a command line\r\n";
+    connect(m_server.get(), &ChatServer::commandIgnored, m_server.get(),
+            [this] { m_server->close(); });
+    sender->socket.write(lines);
+    QTRY_COMPARE(sender->socket.state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(live->socket.state(), QAbstractSocket::UnconnectedState);
+
+    m_clients.clear();
+    m_server.reset();
+    startServer();
+    // Whether handed over before the close or not, every copy is kept, in order.
+    for (const QString &account : {QStringLiteral("p_sun"), QStringLiteral("p_li")}) {
+        const QList<ChatMessage> kept = m_server->offlineStore().pending(account);
+        QCOMPARE(kept.size(), count);
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(kept[i].content, QString::number(i));
+    }
 }
 
 void TestChatServer::acknowledgesOnlyTheOwnCopies() {
