@@ -242,7 +242,8 @@ void ChatServer::acceptAcknowledgement(ChatSession *session, const ChatRequest &
 }
 
 void ChatServer::scheduleFlush() {
-    if (!m_flushTimer.isActive())
+    // While a batch is written the next one starts when it is back.
+    if (!m_inFlight && !m_flushTimer.isActive())
         m_flushTimer.start();
 }
 
@@ -347,10 +348,10 @@ void ChatServer::finishBatch(InFlight done) {
     }
     if (receiverLeft)
         scheduleFlush();
-    // A sender dropped meanwhile offers its messages again; they are known by their guid.
+    // A sender dropped meanwhile offers its messages again; they are known by their guid (a
+    // closed session writes nothing, and a deleted one is not among them).
     for (ChatSession *sender : std::as_const(order))
-        if (m_sessions.contains(sender))
-            sender->write(actionFrame(chat::ActionStored, stored.value(sender)));
+        sender->write(actionFrame(chat::ActionStored, stored.value(sender)));
 }
 
 QByteArray ChatServer::messageFrame(const ChatMessage &message) {
