@@ -1,5 +1,8 @@
 #include "ChatMessage.h"
 
+#include "protocol/ChatCodes.h"
+#include "protocol/FrameReader.h"
+
 QVariantMap ChatMessage::toRecord() const {
     QVariantMap record{
         {QStringLiteral("Type"), type},
@@ -15,4 +18,11 @@ QVariantMap ChatMessage::toRecord() const {
     if (id > 0)
         record.insert(QStringLiteral("MsgId"), id);
     return record;
+}
+
+QByteArray ChatMessage::frame() const {
+    return protocol::encodeFrame(QVariantMap{
+        {QStringLiteral("CommandName"), QString(protocol::chat::CommandNameMessage)},
+        {QStringLiteral("Body"), toRecord()},
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -18,4 +19,6 @@ struct ChatMessage {
     // The record as frames carry it, under the field names clients store it by; MsgId only
     // once the message has one.
     QVariantMap toRecord() const;
+    // The frame that hands it to a receiver.
+    QByteArray frame() const;
 };

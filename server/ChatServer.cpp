@@ -330,7 +330,7 @@ void ChatServer::finishBatch(InFlight done) {
     for (qsizetype i = 0; i < batch.messages.size(); ++i) {
         const OfflineStore::Incoming &in = batch.messages[i];
         if (!in.duplicate) {
-            forward(in.message, in.live + in.receivers);
+            forward(done.job->frames[i], in.live + in.receivers);
             // Gone while the message was written: its held copy waits for its next log-in.
             for (const QString &r : in.live) {
                 if (!m_online.contains(r)) {
@@ -354,13 +354,6 @@ void ChatServer::finishBatch(InFlight done) {
         sender->write(actionFrame(chat::ActionStored, stored.value(sender)));
 }
 
-QByteArray ChatServer::messageFrame(const ChatMessage &message) {
-    return protocol::encodeFrame(QVariantMap{
-        {QStringLiteral("CommandName"), QString(chat::CommandNameMessage)},
-        {QStringLiteral("Body"), message.toRecord()},
-    });
-}
-
 bool ChatServer::hand(ChatSession *receiver, const QByteArray &frame) {
     // A peer that never reads would make the server hold every frame for it; its copies stay
     // kept for its next log-in.
@@ -374,8 +367,7 @@ bool ChatServer::hand(ChatSession *receiver, const QByteArray &frame) {
     return true;
 }
 
-void ChatServer::forward(const ChatMessage &message, const QStringList &targets) {
-    const QByteArray frame = messageFrame(message);
+void ChatServer::forward(const QByteArray &frame, const QStringList &targets) {
     int delivered = 0;
     int kept = 0;
     for (const QString &account : targets) {
@@ -437,7 +429,7 @@ void ChatServer::deliverAnnounced(const QList<QPair<QString, qint64>> &copies) {
         return;
     // Copies acknowledged meanwhile are not among them.
     for (const auto &[account, message] : m_offline.pendingCopies(here)) {
-        const QByteArray frame = messageFrame(message);
+        const QByteArray frame = message.frame();
         const QList<ChatSession *> sessions = m_online.value(account);
         for (ChatSession *session : sessions)
             if (!m_listed.value(session).contains(message.id))

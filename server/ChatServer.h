@@ -122,10 +122,9 @@ private:
     void settle();
     // Forwards and answers a batch written, or drops its senders' connections when it failed.
     void finishBatch(InFlight done);
-    static QByteArray messageFrame(const ChatMessage &message);
     // Writes the frame unless the receiver has too much unread already (then it is dropped).
     bool hand(ChatSession *receiver, const QByteArray &frame);
-    void forward(const ChatMessage &message, const QStringList &targets);
+    void forward(const QByteArray &frame, const QStringList &targets);
     void deliverKept(ChatSession *session);
     void detach(ChatSession *session);
     void removeSession(ChatSession *session);

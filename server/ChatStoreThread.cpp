@@ -61,10 +61,13 @@ void ChatStoreThread::write(const std::shared_ptr<Job> &job) {
 }
 
 void ChatStoreThread::run(Job &job) {
-    if (m_writer)
-        m_writer->write(job.batch);
-    else
+    if (m_writer && m_writer->write(job.batch)) {
+        job.frames.reserve(job.batch.messages.size());
+        for (const OfflineStore::Incoming &in : std::as_const(job.batch.messages))
+            job.frames.append(in.duplicate ? QByteArray() : in.message.frame());
+    } else {
         job.batch.ok = false;
+    }
     job.finished.release();
 }
 

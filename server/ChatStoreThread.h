@@ -21,6 +21,9 @@ class ChatStoreThread : public QObject {
 public:
     struct Job {
         OfflineStore::Batch batch;
+        // Once written: each message's frame for its receivers, encoded on the thread too
+        // (empty for a message stored before).
+        QList<QByteArray> frames;
         QSemaphore finished; // released once written or failed
     };
 
