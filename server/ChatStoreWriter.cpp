@@ -10,13 +10,6 @@
 
 namespace {
 
-bool exec(QSqlQuery &q, const char *what) {
-    if (q.exec())
-        return true;
-    qCWarning(lcChatServer) << "chat store:" << what << q.lastError().text();
-    return false;
-}
-
 // A null QString binds as NULL; empty texts are kept as "".
 QString nonNull(const QString &s) {
     return s.isNull() ? QStringLiteral("") : s;
@@ -28,6 +21,13 @@ QString jsonList(const QStringList &texts) {
 }
 
 } // namespace
+
+bool ChatStoreWriter::exec(QSqlQuery &q, const char *what) {
+    if (q.exec())
+        return true;
+    qCWarning(lcChatServer) << "chat store:" << what << q.lastError().text();
+    return false;
+}
 
 ChatStoreWriter::ChatStoreWriter(QSqlDatabase db)
     : m_db(std::move(db)), m_seen(m_db), m_message(m_db), m_pending(m_db), m_sent(m_db),

@@ -22,6 +22,9 @@ public:
     bool storeOne(OfflineStore::Incoming &in, QList<OfflineStore::Copy> *announce);
     bool keepCopy(const QString &account, qint64 id);
 
+    // Runs the prepared statement; a failure is logged with what it was for.
+    static bool exec(QSqlQuery &q, const char *what);
+
 private:
     bool writeRows(const OfflineStore::Batch &batch);
     bool removeAcknowledged(const QString &account, const QList<qint64> &ids);

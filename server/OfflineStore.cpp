@@ -14,12 +14,7 @@
 
 namespace {
 
-bool exec(QSqlQuery &q, const char *what) {
-    if (q.exec())
-        return true;
-    qCWarning(lcChatServer) << "chat store:" << what << q.lastError().text();
-    return false;
-}
+using Writer = ChatStoreWriter;
 
 bool exec(QSqlDatabase db, const QString &sql) {
     QSqlQuery q(db);
@@ -84,7 +79,7 @@ bool OfflineStore::createTables() {
         QSqlQuery prune(m_db);
         prune.prepare(QStringLiteral("DELETE FROM chat_sent WHERE dateline < ?"));
         prune.addBindValue(QDateTime::currentSecsSinceEpoch() - kSenderGuidDays * 24 * 3600);
-        ok = exec(prune, "forgetting old guids");
+        ok = Writer::exec(prune, "forgetting old guids");
     }
     ok = ok && recoverHeld();
     if (!ok) {
@@ -221,7 +216,7 @@ QList<ChatMessage> OfflineStore::pending(const QString &account) const {
                              " FROM chat_pending p JOIN chat_messages m ON m.id = p.msg_id"
                              " WHERE p.account = ? ORDER BY p.msg_id"));
     q.addBindValue(account);
-    if (!exec(q, "reading kept messages"))
+    if (!Writer::exec(q, "reading kept messages"))
         return out;
     while (q.next()) {
         ChatMessage m = messageAt(q, 1);
@@ -268,7 +263,7 @@ OfflineStore::pendingCopies(const QList<QPair<QString, qint64>> &copies) {
             q.bindValue(2 * i, copies[at].first);
             q.bindValue(2 * i + 1, copies[at].second);
         }
-        if (!exec(q, "reading announced copies"))
+        if (!Writer::exec(q, "reading announced copies"))
             return out;
         while (q.next()) {
             ChatMessage m = messageAt(q, 1);
