@@ -20,6 +20,7 @@ private slots:
     void heldCopyEndsKeptOrGone_data();
     void heldCopyEndsKeptOrGone();
     void rowsAndHeldCopiesOfOneMessage();
+    void copiesToWriteOutliveAFailedCommit();
 
 private:
     QSqlDatabase open();
@@ -154,6 +155,36 @@ void tst_OfflineStore::rowsAndHeldCopiesOfOneMessage() {
     QCOMPARE(handOver(*store, {kReceiver}, {}, QStringLiteral("g-1")), id);
     QVERIFY(store->store(none, {{kOther, {id}}}));
     QCOMPARE(rows("chat_messages"), 0);
+}
+
+void tst_OfflineStore::copiesToWriteOutliveAFailedCommit() {
+    auto store = std::make_unique<OfflineStore>(open());
+    const qint64 id = handOver(*store, {kReceiver}, {});
+    QVERIFY(id > 0);
+    store->writeHeld(kReceiver);
+
+    // A batch being written elsewhere still counts its copies, and gives them back when it
+    // fails.
+    OfflineStore::Batch batch = store->begin({}, {});
+    QVERIFY(!store->hasWork());
+    QCOMPARE(store->count(kReceiver), 1);
+    store->end(batch);
+    QVERIFY(store->hasWork());
+
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("store-%1").arg(m_opened)));
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON chat_pending"
+                                  " BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+    QList<OfflineStore::Incoming> none;
+    QVERIFY(!store->store(none));
+    QCOMPARE(store->count(kReceiver), 1);
+    QCOMPARE(rows("chat_pending"), 0);
+
+    QVERIFY(q.exec(QStringLiteral("DROP TRIGGER no_room")));
+    QVERIFY(store->store(none));
+    QVERIFY(!store->hasWork());
+    QCOMPARE(rows("chat_pending"), 1);
+    QCOMPARE(store->pending(kReceiver).size(), 1);
+    QCOMPARE(store->count(kReceiver), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_OfflineStore)
