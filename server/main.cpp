@@ -1,5 +1,6 @@
 #include "ChatServer.h"
 #include "DemoChat.h"
+#include "EpollEventDispatcher.h"
 #include "PlatformServer.h"
 #include "ServerOptions.h"
 
@@ -7,6 +8,11 @@
 #include <QTextStream>
 
 int main(int argc, char *argv[]) {
+    // With a thousand chat connections, a turn of Qt's own loop looks at every one of them.
+    if (auto *dispatcher = new EpollEventDispatcher; dispatcher->isValid())
+        QCoreApplication::setEventDispatcher(dispatcher);
+    else
+        delete dispatcher;
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kidlark-server"));
     QTextStream out(stdout);
