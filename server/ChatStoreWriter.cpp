@@ -31,7 +31,7 @@ bool ChatStoreWriter::exec(QSqlQuery &q, const char *what) {
 
 ChatStoreWriter::ChatStoreWriter(QSqlDatabase db)
     : m_db(std::move(db)), m_seen(m_db), m_message(m_db), m_pending(m_db), m_sent(m_db),
-      m_unpend(m_db), m_gone(m_db), m_clear(m_db) {
+      m_unpend(m_db), m_gone(m_db), m_clear(m_db), m_drop(m_db) {
     m_seen.prepare(QStringLiteral("SELECT msg_id FROM chat_sent WHERE sender = ? AND guid = ?"));
     m_message.prepare(QStringLiteral(
         "INSERT INTO chat_messages (type, content, sender_code, sender_name, send_time,"
@@ -40,7 +40,8 @@ ChatStoreWriter::ChatStoreWriter(QSqlDatabase db)
     m_pending.prepare(QStringLiteral("INSERT INTO chat_pending (account, msg_id) VALUES (?, ?)"
                                      " ON CONFLICT DO NOTHING"));
     m_sent.prepare(QStringLiteral("INSERT INTO chat_sent (sender, guid, msg_id, dateline)"
-                                  " VALUES (?, ?, ?, ?)"));
+                                  " VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING"));
+    m_drop.prepare(QStringLiteral("DELETE FROM chat_messages WHERE id = ?"));
     m_unpend.prepare(QStringLiteral("DELETE FROM chat_pending WHERE account = ? AND msg_id = ?"));
     // A message that no receiver still waits for is gone for good.
     m_gone.prepare(QStringLiteral("DELETE FROM chat_messages WHERE id = ? AND NOT EXISTS"
@@ -49,53 +50,62 @@ ChatStoreWriter::ChatStoreWriter(QSqlDatabase db)
 }
 
 bool ChatStoreWriter::storeOne(OfflineStore::Incoming &in, QList<OfflineStore::Copy> *announce) {
-    const QString &sender = in.message.senderCode;
-    if (!in.senderGuid.isEmpty()) {
-        m_seen.bindValue(0, sender);
-        m_seen.bindValue(1, in.senderGuid);
-        if (!exec(m_seen, "looking up a guid"))
-            return false;
-        if (m_seen.next()) {
-            in.duplicate = true;
-            in.message.id = m_seen.value(0).toLongLong();
-            m_seen.finish();
-            return true;
-        }
-        m_seen.finish();
-    }
     in.duplicate = false;
     in.message.id = 0;
-    if (!in.receivers.isEmpty() || !in.live.isEmpty()) {
-        const ChatMessage &m = in.message;
-        QSqlQuery &q = m_message;
-        q.bindValue(0, m.type);
-        q.bindValue(1, nonNull(m.content));
-        q.bindValue(2, nonNull(m.senderCode));
-        q.bindValue(3, nonNull(m.senderName));
-        q.bindValue(4, m.sendTime);
-        q.bindValue(5, m.group);
-        q.bindValue(6, nonNull(m.groupName));
-        q.bindValue(7, nonNull(m.groupType));
-        q.bindValue(8, in.live.isEmpty() ? QStringLiteral("") : jsonList(in.live));
-        if (!exec(q, "storing a message"))
-            return false;
-        in.message.id = q.next() ? q.value(0).toLongLong() : 0;
-        q.finish();
-        for (const QString &account : std::as_const(in.receivers)) {
-            if (!keepCopy(account, in.message.id))
-                return false;
-            if (announce)
-                announce->append({account, in.message.id});
-        }
+    const bool guid = !in.senderGuid.isEmpty();
+    if (in.receivers.isEmpty() && in.live.isEmpty())
+        return !guid || remember(in);
+    const ChatMessage &m = in.message;
+    QSqlQuery &q = m_message;
+    q.bindValue(0, m.type);
+    q.bindValue(1, nonNull(m.content));
+    q.bindValue(2, nonNull(m.senderCode));
+    q.bindValue(3, nonNull(m.senderName));
+    q.bindValue(4, m.sendTime);
+    q.bindValue(5, m.group);
+    q.bindValue(6, nonNull(m.groupName));
+    q.bindValue(7, nonNull(m.groupType));
+    q.bindValue(8, in.live.isEmpty() ? QStringLiteral("") : jsonList(in.live));
+    if (!exec(q, "storing a message"))
+        return false;
+    const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
+    q.finish();
+    in.message.id = id;
+    // The guid is taken after the message, in one statement when it is new (the usual case);
+    // a message known already is taken back.
+    if (guid && !remember(in))
+        return false;
+    if (in.duplicate) {
+        m_drop.bindValue(0, id);
+        return exec(m_drop, "taking back a message stored before");
     }
-    if (!in.senderGuid.isEmpty()) {
-        m_sent.bindValue(0, sender);
-        m_sent.bindValue(1, in.senderGuid);
-        m_sent.bindValue(2, in.message.id);
-        m_sent.bindValue(3, QDateTime::currentSecsSinceEpoch());
-        if (!exec(m_sent, "remembering a guid"))
+    for (const QString &account : std::as_const(in.receivers)) {
+        if (!keepCopy(account, id))
             return false;
+        if (announce)
+            announce->append({account, id});
     }
+    return true;
+}
+
+bool ChatStoreWriter::remember(OfflineStore::Incoming &in) {
+    const QString &sender = in.message.senderCode;
+    m_sent.bindValue(0, sender);
+    m_sent.bindValue(1, in.senderGuid);
+    m_sent.bindValue(2, in.message.id);
+    m_sent.bindValue(3, QDateTime::currentSecsSinceEpoch());
+    if (!exec(m_sent, "remembering a guid"))
+        return false;
+    if (m_sent.numRowsAffected() > 0)
+        return true;
+    // Stored before: the sender's answer was lost.
+    m_seen.bindValue(0, sender);
+    m_seen.bindValue(1, in.senderGuid);
+    if (!exec(m_seen, "looking up a guid"))
+        return false;
+    in.duplicate = true;
+    in.message.id = m_seen.next() ? m_seen.value(0).toLongLong() : 0;
+    m_seen.finish();
     return true;
 }
 

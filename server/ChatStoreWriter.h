@@ -26,9 +26,12 @@ public:
     static bool exec(QSqlQuery &q, const char *what);
 
 private:
+    // Remembers the message's guid with its id, or finds it known: then the message is a
+    // duplicate and its id that of the copy stored before.
+    bool remember(OfflineStore::Incoming &in);
     bool writeRows(const OfflineStore::Batch &batch);
     bool removeAcknowledged(const QString &account, const QList<qint64> &ids);
 
     QSqlDatabase m_db;
-    QSqlQuery m_seen, m_message, m_pending, m_sent, m_unpend, m_gone, m_clear;
+    QSqlQuery m_seen, m_message, m_pending, m_sent, m_unpend, m_gone, m_clear, m_drop;
 };
