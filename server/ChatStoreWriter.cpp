@@ -2,6 +2,7 @@
 
 #include "ChatLog.h"
 #include "SqlDialect.h"
+#include "SqliteStatement.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -21,6 +22,19 @@ QString jsonList(const QStringList &texts) {
 }
 
 } // namespace
+
+struct ChatStoreWriter::Direct {
+    explicit Direct(sqlite3 *db)
+        : message(db, "INSERT INTO chat_messages (type, content, sender_code, sender_name,"
+                      " send_time, group_id, group_name, group_type, in_flight)"
+                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+          sent(db, "INSERT INTO chat_sent (sender, guid, msg_id, dateline) VALUES (?, ?, ?, ?)"
+                   " ON CONFLICT DO NOTHING"),
+          pending(db, "INSERT INTO chat_pending (account, msg_id) VALUES (?, ?)"
+                      " ON CONFLICT DO NOTHING") {}
+    bool isValid() const { return message.isValid() && sent.isValid() && pending.isValid(); }
+    SqliteStatement message, sent, pending;
+};
 
 bool ChatStoreWriter::exec(QSqlQuery &q, const char *what) {
     if (q.exec())
@@ -47,7 +61,14 @@ ChatStoreWriter::ChatStoreWriter(QSqlDatabase db)
     m_gone.prepare(QStringLiteral("DELETE FROM chat_messages WHERE id = ? AND NOT EXISTS"
                                   " (SELECT 1 FROM chat_pending WHERE msg_id = ?)"));
     m_clear.prepare(QStringLiteral("UPDATE chat_messages SET in_flight = '' WHERE id = ?"));
+    if (sqlite3 *handle = SqliteStatement::handleOf(m_db)) {
+        m_direct = std::make_unique<Direct>(handle);
+        if (!m_direct->isValid())
+            m_direct.reset();
+    }
 }
+
+ChatStoreWriter::~ChatStoreWriter() = default;
 
 bool ChatStoreWriter::storeOne(OfflineStore::Incoming &in, QList<OfflineStore::Copy> *announce) {
     in.duplicate = false;
@@ -56,20 +77,37 @@ bool ChatStoreWriter::storeOne(OfflineStore::Incoming &in, QList<OfflineStore::C
     if (in.receivers.isEmpty() && in.live.isEmpty())
         return !guid || remember(in);
     const ChatMessage &m = in.message;
-    QSqlQuery &q = m_message;
-    q.bindValue(0, m.type);
-    q.bindValue(1, nonNull(m.content));
-    q.bindValue(2, nonNull(m.senderCode));
-    q.bindValue(3, nonNull(m.senderName));
-    q.bindValue(4, m.sendTime);
-    q.bindValue(5, m.group);
-    q.bindValue(6, nonNull(m.groupName));
-    q.bindValue(7, nonNull(m.groupType));
-    q.bindValue(8, in.live.isEmpty() ? QStringLiteral("") : jsonList(in.live));
-    if (!exec(q, "storing a message"))
-        return false;
-    const qint64 id = q.next() ? q.value(0).toLongLong() : 0;
-    q.finish();
+    const QString live = in.live.isEmpty() ? QStringLiteral("") : jsonList(in.live);
+    qint64 id = 0;
+    if (m_direct) {
+        SqliteStatement &q = m_direct->message;
+        q.bind(0, qint64(m.type));
+        q.bind(1, m.content);
+        q.bind(2, m.senderCode);
+        q.bind(3, m.senderName);
+        q.bind(4, m.sendTime);
+        q.bind(5, m.group);
+        q.bind(6, m.groupName);
+        q.bind(7, m.groupType);
+        q.bind(8, live);
+        if (!q.exec("storing a message", &id))
+            return false;
+    } else {
+        QSqlQuery &q = m_message;
+        q.bindValue(0, m.type);
+        q.bindValue(1, nonNull(m.content));
+        q.bindValue(2, nonNull(m.senderCode));
+        q.bindValue(3, nonNull(m.senderName));
+        q.bindValue(4, m.sendTime);
+        q.bindValue(5, m.group);
+        q.bindValue(6, nonNull(m.groupName));
+        q.bindValue(7, nonNull(m.groupType));
+        q.bindValue(8, live);
+        if (!exec(q, "storing a message"))
+            return false;
+        id = q.next() ? q.value(0).toLongLong() : 0;
+        q.finish();
+    }
     in.message.id = id;
     // The guid is taken after the message, in one statement when it is new (the usual case);
     // a message known already is taken back.
@@ -90,14 +128,27 @@ bool ChatStoreWriter::storeOne(OfflineStore::Incoming &in, QList<OfflineStore::C
 
 bool ChatStoreWriter::remember(OfflineStore::Incoming &in) {
     const QString &sender = in.message.senderCode;
-    m_sent.bindValue(0, sender);
-    m_sent.bindValue(1, in.senderGuid);
-    m_sent.bindValue(2, in.message.id);
-    m_sent.bindValue(3, QDateTime::currentSecsSinceEpoch());
-    if (!exec(m_sent, "remembering a guid"))
-        return false;
-    if (m_sent.numRowsAffected() > 0)
-        return true;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (m_direct) {
+        SqliteStatement &q = m_direct->sent;
+        q.bind(0, sender);
+        q.bind(1, in.senderGuid);
+        q.bind(2, in.message.id);
+        q.bind(3, now);
+        if (!q.exec("remembering a guid"))
+            return false;
+        if (q.changes() > 0)
+            return true;
+    } else {
+        m_sent.bindValue(0, sender);
+        m_sent.bindValue(1, in.senderGuid);
+        m_sent.bindValue(2, in.message.id);
+        m_sent.bindValue(3, now);
+        if (!exec(m_sent, "remembering a guid"))
+            return false;
+        if (m_sent.numRowsAffected() > 0)
+            return true;
+    }
     // Stored before: the sender's answer was lost.
     m_seen.bindValue(0, sender);
     m_seen.bindValue(1, in.senderGuid);
@@ -110,6 +161,11 @@ bool ChatStoreWriter::remember(OfflineStore::Incoming &in) {
 }
 
 bool ChatStoreWriter::keepCopy(const QString &account, qint64 id) {
+    if (m_direct) {
+        m_direct->pending.bind(0, account);
+        m_direct->pending.bind(1, id);
+        return m_direct->pending.exec("keeping a copy");
+    }
     m_pending.bindValue(0, account);
     m_pending.bindValue(1, id);
     return exec(m_pending, "keeping a copy");

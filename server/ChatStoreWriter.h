@@ -5,11 +5,16 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include <memory>
+
+class SqliteStatement;
+
 // Writes the chat store's batches on one connection, each in one transaction, with statements
 // prepared once. Used on the thread that opened the connection only.
 class ChatStoreWriter {
 public:
     explicit ChatStoreWriter(QSqlDatabase db);
+    ~ChatStoreWriter();
     ChatStoreWriter(const ChatStoreWriter &) = delete;
     ChatStoreWriter &operator=(const ChatStoreWriter &) = delete;
 
@@ -34,4 +39,7 @@ private:
 
     QSqlDatabase m_db;
     QSqlQuery m_seen, m_message, m_pending, m_sent, m_unpend, m_gone, m_clear, m_drop;
+    // On SQLite, the statements run once or more per message, without Qt SQL.
+    struct Direct;
+    std::unique_ptr<Direct> m_direct;
 };

@@ -1,0 +1,54 @@
+#include "SqliteStatement.h"
+
+#include "ChatLog.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+sqlite3 *SqliteStatement::handleOf(const QSqlDatabase &db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+SqliteStatement::SqliteStatement(sqlite3 *db, const char *sql) : m_db(db) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) !=
+        SQLITE_OK) {
+        qCWarning(lcChatServer) << "chat store: cannot prepare:" << sqlite3_errmsg(db);
+        m_statement = nullptr;
+    }
+}
+
+SqliteStatement::~SqliteStatement() {
+    sqlite3_finalize(m_statement);
+}
+
+void SqliteStatement::bind(int position, const QString &text) {
+    // Never a null pointer, so that a null QString is kept as "", not NULL.
+    sqlite3_bind_text16(m_statement, position + 1, text.utf16(),
+                        int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+}
+
+void SqliteStatement::bind(int position, qint64 value) {
+    sqlite3_bind_int64(m_statement, position + 1, value);
+}
+
+bool SqliteStatement::exec(const char *what, qint64 *value) {
+    int result = sqlite3_step(m_statement);
+    if (value)
+        *value = result == SQLITE_ROW ? sqlite3_column_int64(m_statement, 0) : 0;
+    while (result == SQLITE_ROW)
+        result = sqlite3_step(m_statement);
+    if (result != SQLITE_DONE)
+        qCWarning(lcChatServer) << "chat store:" << what << sqlite3_errmsg(m_db);
+    // Reset at once: a write left running would hold up the commit.
+    sqlite3_reset(m_statement);
+    return result == SQLITE_DONE;
+}
+
+int SqliteStatement::changes() const {
+    return sqlite3_changes(m_db);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// One statement prepared straight on a SQLite connection that Qt opened: binding and stepping
+// without Qt SQL's work per value. For the chat store's writes, run as often as messages come.
+class SqliteStatement {
+public:
+    // The connection's handle, or null when it is not SQLite.
+    static sqlite3 *handleOf(const QSqlDatabase &db);
+
+    SqliteStatement(sqlite3 *db, const char *sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    bool isValid() const { return m_statement != nullptr; }
+    // Positions count from 0, as QSqlQuery's do.
+    void bind(int position, const QString &text);
+    void bind(int position, qint64 value);
+    // Runs it to its end, and then it takes new values; false on an error, logged with what
+    // it was for. value, when given, is the first column of its first row (0 without rows).
+    bool exec(const char *what, qint64 *value = nullptr);
+    // Rows the last exec on the connection inserted, changed or deleted.
+    int changes() const;
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
