@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 
 namespace {
 
@@ -59,8 +60,13 @@ void EpollEventDispatcher::updateEpoll(int fd, bool added) {
         m_notifiers.remove(fd);
         return;
     }
-    if (epoll_ctl(m_epoll, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &ev) != 0 && errno == ENOENT)
-        epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev);
+    // The kernel forgets a handle when it is closed, and may still know one this map does not.
+    if (epoll_ctl(m_epoll, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &ev) != 0) {
+        if (errno == ENOENT)
+            epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &ev);
+        else if (errno == EEXIST)
+            epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &ev);
+    }
 }
 
 void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier *notifier) {
@@ -131,7 +137,7 @@ int EpollEventDispatcher::remainingTime(int timerId) {
     const qint64 now = nowNs();
     for (const Timer &t : m_timers)
         if (t.id == timerId)
-            return int(std::max<qint64>(0, (t.due - now + 999999) / 1000000));
+            return int(std::clamp<qint64>((t.due - now + 999999) / 1000000, 0, INT_MAX));
     return -1;
 }
 
@@ -158,7 +164,8 @@ int EpollEventDispatcher::timeToNextTimer() const {
     if (due < 0)
         return -1;
     const qint64 left = due - nowNs();
-    return left <= 0 ? 0 : int((left + 999999) / 1000000);
+    // A timer weeks away would not fit epoll's int of milliseconds: wake in time for it.
+    return left <= 0 ? 0 : int(std::min<qint64>((left + 999999) / 1000000, INT_MAX));
 }
 
 int EpollEventDispatcher::activateTimers() {
