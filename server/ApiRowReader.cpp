@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "DatabaseError.h"
 #include "ServerLog.h"
+#include "SqliteStatement.h"
 
 #include <QSqlDriver>
 
@@ -55,12 +56,7 @@ void ApiRowReader::forget() {
 
 sqlite3 *ApiRowReader::sqliteHandle() const {
     const QSqlDatabase connection = m_db.connection();
-    if (!connection.isOpen() || !connection.driver())
-        return nullptr;
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return connection.isOpen() ? SqliteStatement::handleOf(connection) : nullptr;
 }
 
 sqlite3_stmt *ApiRowReader::statement(sqlite3 *handle, const QString &sql) {
