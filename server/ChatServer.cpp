@@ -126,6 +126,8 @@ void ChatServer::accept(QTcpSocket *socket) {
         return;
     }
     ++m_perAddress[address];
+    // A frame goes out at once, not after the receiver's delayed acknowledgement of the last.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     auto *session =
         new ChatSession(socket, m_maxLineBytes, m_loginTimeoutMs, m_idleTimeoutMs, this);
     m_sessions.append(session);

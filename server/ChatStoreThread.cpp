@@ -1,8 +1,10 @@
 #include "ChatStoreThread.h"
 
 #include "ChatLog.h"
+#include "ChatStoreCheckpoint.h"
 #include "ChatStoreWriter.h"
 #include "SqlDialect.h"
+#include "SqliteStatement.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,6 +28,7 @@ ChatStoreThread::~ChatStoreThread() {
         m_worker,
         [this] {
             m_writer.reset();
+            m_checkpoint.reset();
             QSqlDatabase::database(m_name, false).close();
         },
         Qt::BlockingQueuedConnection);
@@ -47,6 +50,7 @@ void ChatStoreThread::open() {
         q.finish();
     }
     m_writer = std::make_unique<ChatStoreWriter>(db);
+    m_checkpoint = ChatStoreCheckpoint::attach(SqliteStatement::handleOf(db));
 }
 
 void ChatStoreThread::write(const std::shared_ptr<Job> &job) {

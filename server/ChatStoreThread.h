@@ -11,6 +11,7 @@
 #include <atomic>
 #include <memory>
 
+class ChatStoreCheckpoint;
 class ChatStoreWriter;
 
 // The chat store's writing on a thread of its own, with its own connection to the same
@@ -50,4 +51,5 @@ private:
     QThread m_thread;
     QObject *m_worker; // lives on m_thread
     std::unique_ptr<ChatStoreWriter> m_writer;
+    std::unique_ptr<ChatStoreCheckpoint> m_checkpoint;
 };

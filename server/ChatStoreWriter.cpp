@@ -5,8 +5,6 @@
 #include "SqliteStatement.h"
 
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlError>
 
 namespace {
@@ -16,9 +14,34 @@ QString nonNull(const QString &s) {
     return s.isNull() ? QStringLiteral("") : s;
 }
 
+// A JSON array of the texts, written straight: once per message, where a QJsonDocument
+// costs more than the row's insert.
 QString jsonList(const QStringList &texts) {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+    static constexpr char16_t kHex[] = u"0123456789abcdef";
+    QString out;
+    out.reserve(2 + texts.size() * 16);
+    out += QLatin1Char('[');
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"');
+        for (const QChar c : texts[i]) {
+            const char16_t u = c.unicode();
+            if (u == u'"' || u == u'\\') {
+                out += QLatin1Char('\\');
+                out += c;
+            } else if (u < 0x20) {
+                out += QLatin1String("\\u00");
+                out += QChar(kHex[u >> 4]);
+                out += QChar(kHex[u & 0xf]);
+            } else {
+                out += c;
+            }
+        }
+        out += QLatin1Char('"');
+    }
+    out += QLatin1Char(']');
+    return out;
 }
 
 } // namespace
@@ -31,9 +54,17 @@ struct ChatStoreWriter::Direct {
           sent(db, "INSERT INTO chat_sent (sender, guid, msg_id, dateline) VALUES (?, ?, ?, ?)"
                    " ON CONFLICT DO NOTHING"),
           pending(db, "INSERT INTO chat_pending (account, msg_id) VALUES (?, ?)"
-                      " ON CONFLICT DO NOTHING") {}
-    bool isValid() const { return message.isValid() && sent.isValid() && pending.isValid(); }
-    SqliteStatement message, sent, pending;
+                      " ON CONFLICT DO NOTHING"),
+          unpend(db, "DELETE FROM chat_pending WHERE account = ? AND msg_id = ?"),
+          gone(db, "DELETE FROM chat_messages WHERE id = ?1 AND NOT EXISTS"
+                   " (SELECT 1 FROM chat_pending WHERE msg_id = ?1)"),
+          clear(db, "UPDATE chat_messages SET in_flight = '' WHERE id = ?"),
+          drop(db, "DELETE FROM chat_messages WHERE id = ?") {}
+    bool isValid() const {
+        return message.isValid() && sent.isValid() && pending.isValid() && unpend.isValid() &&
+               gone.isValid() && clear.isValid() && drop.isValid();
+    }
+    SqliteStatement message, sent, pending, unpend, gone, clear, drop;
 };
 
 bool ChatStoreWriter::exec(QSqlQuery &q, const char *what) {
@@ -114,6 +145,10 @@ bool ChatStoreWriter::storeOne(OfflineStore::Incoming &in, QList<OfflineStore::C
     if (guid && !remember(in))
         return false;
     if (in.duplicate) {
+        if (m_direct) {
+            m_direct->drop.bind(0, id);
+            return m_direct->drop.exec("taking back a message stored before");
+        }
         m_drop.bindValue(0, id);
         return exec(m_drop, "taking back a message stored before");
     }
@@ -172,6 +207,20 @@ bool ChatStoreWriter::keepCopy(const QString &account, qint64 id) {
 }
 
 bool ChatStoreWriter::removeAcknowledged(const QString &account, const QList<qint64> &ids) {
+    if (m_direct) {
+        for (qint64 id : ids) {
+            m_direct->unpend.bind(0, account);
+            m_direct->unpend.bind(1, id);
+            if (!m_direct->unpend.exec("removing an acknowledged copy"))
+                return false;
+            if (m_direct->unpend.changes() <= 0)
+                continue;
+            m_direct->gone.bind(0, id);
+            if (!m_direct->gone.exec("removing a delivered message"))
+                return false;
+        }
+        return true;
+    }
     for (qint64 id : ids) {
         m_unpend.bindValue(0, account);
         m_unpend.bindValue(1, id);
@@ -192,6 +241,13 @@ bool ChatStoreWriter::writeRows(const OfflineStore::Batch &batch) {
         if (!keepCopy(account, id))
             return false;
     for (auto it = batch.settled.cbegin(); it != batch.settled.cend(); ++it) {
+        if (m_direct) {
+            SqliteStatement &q = it.value() ? m_direct->gone : m_direct->clear;
+            q.bind(0, it.key());
+            if (!q.exec("settling a message"))
+                return false;
+            continue;
+        }
         QSqlQuery &q = it.value() ? m_gone : m_clear;
         q.bindValue(0, it.key());
         if (it.value())

@@ -19,6 +19,7 @@ private slots:
 
     void heldCopyEndsKeptOrGone_data();
     void heldCopyEndsKeptOrGone();
+    void heldListKeepsEveryReceiverName();
     void rowsAndHeldCopiesOfOneMessage();
     void copiesToWriteOutliveAFailedCommit();
 
@@ -134,6 +135,22 @@ void tst_OfflineStore::heldCopyEndsKeptOrGone() {
     QCOMPARE(store->count(kReceiver), 0);
     QCOMPARE(rows("chat_pending"), 0);
     QCOMPARE(rows("chat_messages"), 0);
+}
+
+void tst_OfflineStore::heldListKeepsEveryReceiverName() {
+    // The message's row lists its receivers; after a crash each must get its copy back.
+    const QStringList names{QStringLiteral("quote\"d"), QStringLiteral("back\\slash"),
+                            QStringLiteral("tab\tnew\nline\x01"), QStringLiteral("班级 😀")};
+    auto store = std::make_unique<OfflineStore>(open());
+    const qint64 id = handOver(*store, names, {});
+    QVERIFY(id > 0);
+    store.reset();
+    store = std::make_unique<OfflineStore>(open());
+    QVERIFY(store->isReady());
+    for (const QString &name : names) {
+        QCOMPARE(store->count(name), 1);
+        QCOMPARE(store->pending(name).value(0).id, id);
+    }
 }
 
 void tst_OfflineStore::rowsAndHeldCopiesOfOneMessage() {
