@@ -59,12 +59,14 @@ struct ChatStoreWriter::Direct {
           gone(db, "DELETE FROM chat_messages WHERE id = ?1 AND NOT EXISTS"
                    " (SELECT 1 FROM chat_pending WHERE msg_id = ?1)"),
           clear(db, "UPDATE chat_messages SET in_flight = '' WHERE id = ?"),
-          drop(db, "DELETE FROM chat_messages WHERE id = ?") {}
+          drop(db, "DELETE FROM chat_messages WHERE id = ?"), begin(db, "BEGIN IMMEDIATE"),
+          commit(db, "COMMIT"), rollback(db, "ROLLBACK") {}
     bool isValid() const {
         return message.isValid() && sent.isValid() && pending.isValid() && unpend.isValid() &&
-               gone.isValid() && clear.isValid() && drop.isValid();
+               gone.isValid() && clear.isValid() && drop.isValid() && begin.isValid() &&
+               commit.isValid() && rollback.isValid();
     }
-    SqliteStatement message, sent, pending, unpend, gone, clear, drop;
+    SqliteStatement message, sent, pending, unpend, gone, clear, drop, begin, commit, rollback;
 };
 
 bool ChatStoreWriter::exec(QSqlQuery &q, const char *what) {
@@ -260,7 +262,10 @@ bool ChatStoreWriter::writeRows(const OfflineStore::Batch &batch) {
 
 bool ChatStoreWriter::write(OfflineStore::Batch &batch) {
     batch.ok = false;
-    if (!SqlDialect::of(m_db).beginWriting(m_db)) {
+    if (m_direct) {
+        if (!m_direct->begin.exec("beginning a batch"))
+            return false;
+    } else if (!SqlDialect::of(m_db).beginWriting(m_db)) {
         qCWarning(lcChatServer) << "chat store: cannot begin:" << m_db.lastError().text();
         return false;
     }
@@ -275,8 +280,11 @@ bool ChatStoreWriter::write(OfflineStore::Batch &batch) {
         ok = removeAcknowledged(it.key(), it.value());
     if (ok && !announce.isEmpty())
         ok = batch.announcer(m_db, announce);
-    if (!ok || !m_db.commit()) {
-        m_db.rollback();
+    if (!ok || !(m_direct ? m_direct->commit.exec("committing") : m_db.commit())) {
+        if (m_direct)
+            m_direct->rollback.exec("rolling back");
+        else
+            m_db.rollback();
         return false;
     }
     batch.ok = true;
