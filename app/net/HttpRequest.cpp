@@ -152,7 +152,9 @@ void HttpRequest::onFinished() {
     } else if (m_text) {
         m_text(QString::fromUtf8(m_reply->readAll()));
     } else {
-        if (m_hidesOverlay)
+        // An answer that comes after its session ended leaves the message saying so.
+        const bool sessionGone = !m_token.isEmpty() && m_token != Session::current().token();
+        if (m_hidesOverlay && !sessionGone)
             Global::hideMsg();
         deliverJson(m_reply->readAll());
     }

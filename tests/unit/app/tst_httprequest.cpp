@@ -186,6 +186,27 @@ private slots:
         QCOMPARE(Session::current().token().isEmpty(), ends);
     }
 
+    // Several screens' requests may be on their way when the session ends: the ones answered
+    // after the first leave its message on display.
+    void lateAnswerLeavesTheSessionEndedMessage_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("ended as well") << QByteArray("{\"status\":0,\"msg\":\"请重新登录\"}");
+        QTest::newRow("answered before it ended") << QByteArray("{\"status\":1}");
+    }
+    void lateAnswerLeavesTheSessionEndedMessage() {
+        QFETCH(QByteArray, answer);
+        LoopbackHttpServer server;
+        server.answer(200, answer);
+        Client client(server);
+        Session::current().setToken(QStringLiteral("first"));
+        HttpRequest *late = HttpRequest::post(QStringLiteral("getPushList"), {}, {});
+        Session::current().expire(QStringLiteral("first"));
+        Global::showMsg(Session::SessionEndedMsg);
+        QSignalSpy handled(late, &HttpRequest::handled);
+        QVERIFY(handled.wait(10000));
+        QVERIFY(overlayShows(Session::SessionEndedMsg));
+    }
+
     void untouchedOverlayStaysAsItIs() {
         LoopbackHttpServer server;
         server.answer(200, "{\"status\":1}");
