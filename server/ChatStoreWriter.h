@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class SqliteStatement;
-
 // Writes the chat store's batches on one connection, each in one transaction, with statements
 // prepared once. Used on the thread that opened the connection only.
 class ChatStoreWriter {
@@ -35,11 +33,13 @@ private:
     // duplicate and its id that of the copy stored before.
     bool remember(OfflineStore::Incoming &in);
     bool writeRows(const OfflineStore::Batch &batch);
+    // Clears a message's list of copies in flight, or, gone, deletes it if no copy waits.
+    bool settle(qint64 id, bool gone, const char *what);
     bool removeAcknowledged(const QString &account, const QList<qint64> &ids);
 
+    class Statement;
+    struct Statements;
+
     QSqlDatabase m_db;
-    QSqlQuery m_seen, m_message, m_pending, m_sent, m_unpend, m_gone, m_clear, m_drop;
-    // On SQLite, the statements run once or more per message, without Qt SQL.
-    struct Direct;
-    std::unique_ptr<Direct> m_direct;
+    std::unique_ptr<Statements> m_s;
 };
