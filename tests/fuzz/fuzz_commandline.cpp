@@ -11,8 +11,6 @@
 
 #include <zlib.h>
 
-#include <cstring>
-
 namespace {
 
 // A zlib stream of stored blocks, written by hand: the fuzzer's bytes are what the decoders
@@ -38,31 +36,11 @@ FUZZ_HARNESS void zlibStored(QByteArrayView data, Stored &out) {
     out.append(tail, 4);
 }
 
-qsizetype base64Size(qsizetype n) {
-    return (n + 2) / 3 * 4;
-}
-
-// Standard Base64 with padding into out, which has base64Size(data.size()) bytes of room.
-FUZZ_HARNESS void base64Into(QByteArrayView data, char *out) {
-    static const char alphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const auto *p = reinterpret_cast<const uchar *>(data.data());
-    const qsizetype n = data.size();
-    qsizetype i = 0;
-    for (; n - i >= 3; i += 3, out += 4) {
-        const uint v = uint(p[i]) << 16 | uint(p[i + 1]) << 8 | p[i + 2];
-        out[0] = alphabet[v >> 18];
-        out[1] = alphabet[(v >> 12) & 63];
-        out[2] = alphabet[(v >> 6) & 63];
-        out[3] = alphabet[v & 63];
-    }
-    if (n - i > 0) {
-        const uint v = uint(p[i]) << 16 | (n - i > 1 ? uint(p[i + 1]) << 8 : 0u);
-        out[0] = alphabet[v >> 18];
-        out[1] = alphabet[(v >> 12) & 63];
-        out[2] = n - i > 1 ? alphabet[(v >> 6) & 63] : '=';
-        out[3] = '=';
-    }
+// A field of a line: the bytes in stored blocks, then Base64 by Qt's own encoder.
+FUZZ_HARNESS QByteArray packed(QByteArrayView data) {
+    Stored stored;
+    zlibStored(data, stored);
+    return QByteArray::fromRawData(stored.data(), stored.size()).toBase64();
 }
 
 // Both forms of a line decode alike.
@@ -115,36 +93,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         return 0;
     }
-    // The line in one heap block: "<prefix> <empty list> <the bytes, packed>\r\n".
-    static const QByteArray empty = [] {
-        Stored stored;
-        zlibStored(QByteArray::fromHex("090101"), stored);
-        QByteArray text(base64Size(stored.size()), Qt::Uninitialized);
-        base64Into(QByteArrayView(stored.data(), stored.size()), text.data());
-        return text;
-    }();
-    Stored stored;
-    zlibStored(rest, stored);
+    // "<prefix> <empty list> <the bytes, packed>\r\n".
+    static const QByteArray empty = packed(QByteArray::fromHex("090101"));
+    const QByteArray field = packed(rest);
     const QByteArrayView prefix(protocol::kCommandLinePrefix);
-    QByteArray line(prefix.size() + 1 + empty.size() + 1 + base64Size(stored.size()) + 2,
-                    Qt::Uninitialized);
-    char *out = line.data();
-    const auto put = [&](QByteArrayView part) {
-        std::memcpy(out, part.data(), size_t(part.size()));
-        out += part.size();
-    };
-    put(prefix);
-    put(" ");
-    put(empty);
-    put(" ");
-    base64Into(QByteArrayView(stored.data(), stored.size()), out);
-    out += base64Size(stored.size());
-    put("\r\n");
+    QByteArray line;
+    line.reserve(prefix.size() + 1 + empty.size() + 1 + field.size() + 2);
+    line.append(prefix).append(' ').append(empty).append(' ').append(field).append("\r\n");
     const auto flat = protocol::decodeCommandLineDocuments(line, inflater, kFuzzLimits);
     if (!deep)
         return 0;
-    FUZZ_CHECK(line.sliced(prefix.size() + empty.size() + 2, base64Size(stored.size())) ==
-               QByteArray(stored.data(), stored.size()).toBase64());
     // The parameters came through Base64 and zlib unchanged: they read as the bytes do.
     const auto direct = protocol::Amf3Reader::decodeDocument(rest, true, kFuzzLimits);
     FUZZ_CHECK(!flat.ok() || (direct.ok() && *direct == flat->params));
