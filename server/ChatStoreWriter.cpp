@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QSqlError>
 
+#include <optional>
+
 namespace {
 
 // A null QString binds as NULL through Qt SQL; empty texts are kept as "".
@@ -17,14 +19,14 @@ QString nonNull(const QString &s) {
 
 // A JSON array of the texts, written straight: once per message, where a QJsonDocument
 // costs more than the row's insert.
-QString jsonList(const QStringList &texts) {
+QByteArray jsonList(const QStringList &texts) {
     QByteArray out;
     ApiJsonWriter json(out);
     json.beginArray();
     for (const QString &text : texts)
         json.value(QStringView(text));
     json.endArray();
-    return QString::fromUtf8(out);
+    return out;
 }
 
 } // namespace
@@ -34,42 +36,51 @@ QString jsonList(const QStringList &texts) {
 // more than the insert. Elsewhere (PostgreSQL) through Qt SQL.
 class ChatStoreWriter::Statement {
 public:
-    Statement(QSqlDatabase &db, sqlite3 *handle, const char *sql) : m_query(db) {
-        if (handle)
+    Statement(QSqlDatabase &db, sqlite3 *handle, const char *sql) {
+        if (handle) {
             m_direct = std::make_unique<SqliteStatement>(handle, sql);
-        else
-            m_query.prepare(QString::fromLatin1(sql));
+        } else {
+            m_query.emplace(db);
+            m_query->prepare(QString::fromLatin1(sql));
+        }
     }
     bool isValid() const { return !m_direct || m_direct->isValid(); }
     void bind(int position, const QString &text) {
         if (m_direct)
             m_direct->bind(position, text);
         else
-            m_query.bindValue(position, nonNull(text));
+            m_query->bindValue(position, nonNull(text));
+    }
+    // A text already in UTF-8, as SQLite keeps it.
+    void bindUtf8(int position, const QByteArray &text) {
+        if (m_direct)
+            m_direct->bindUtf8(position, text);
+        else
+            m_query->bindValue(position, QString::fromUtf8(text));
     }
     void bind(int position, qint64 value) {
         if (m_direct)
             m_direct->bind(position, value);
         else
-            m_query.bindValue(position, value);
+            m_query->bindValue(position, value);
     }
     // value, when given, is the first column of the first row (0 without rows).
     bool exec(const char *what, qint64 *value = nullptr) {
         if (m_direct)
             return m_direct->exec(what, value);
-        if (!ChatStoreWriter::exec(m_query, what))
+        if (!ChatStoreWriter::exec(*m_query, what))
             return false;
         if (value) {
-            *value = m_query.next() ? m_query.value(0).toLongLong() : 0;
-            m_query.finish();
+            *value = m_query->next() ? m_query->value(0).toLongLong() : 0;
+            m_query->finish();
         }
         return true;
     }
-    int changes() const { return m_direct ? m_direct->changes() : m_query.numRowsAffected(); }
+    int changes() const { return m_direct ? m_direct->changes() : m_query->numRowsAffected(); }
 
 private:
     std::unique_ptr<SqliteStatement> m_direct;
-    QSqlQuery m_query;
+    std::optional<QSqlQuery> m_query; // without a handle only
 };
 
 struct ChatStoreWriter::Statements {
@@ -145,7 +156,7 @@ bool ChatStoreWriter::storeOne(OfflineStore::Incoming &in, QList<OfflineStore::C
     q.bind(5, m.group);
     q.bind(6, m.groupName);
     q.bind(7, m.groupType);
-    q.bind(8, in.live.isEmpty() ? QStringLiteral("") : jsonList(in.live));
+    q.bindUtf8(8, in.live.isEmpty() ? QByteArray("") : jsonList(in.live));
     qint64 id = 0;
     if (!q.exec("storing a message", &id))
         return false;

@@ -32,6 +32,12 @@ void SqliteStatement::bind(int position, const QString &text) {
                         int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
 }
 
+void SqliteStatement::bindUtf8(int position, QByteArrayView text) {
+    // Never a null pointer, as above.
+    sqlite3_bind_text(m_statement, position + 1, text.isNull() ? "" : text.data(), int(text.size()),
+                      SQLITE_TRANSIENT);
+}
+
 void SqliteStatement::bind(int position, qint64 value) {
     sqlite3_bind_int64(m_statement, position + 1, value);
 }

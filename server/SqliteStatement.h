@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -22,6 +23,8 @@ public:
     // Positions count from 0, as QSqlQuery's do.
     void bind(int position, const QString &text);
     void bind(int position, qint64 value);
+    // A text already in UTF-8.
+    void bindUtf8(int position, QByteArrayView text);
     // Runs it to its end, and then it takes new values; false on an error, logged with what
     // it was for. value, when given, is the first column of its first row (0 without rows).
     bool exec(const char *what, qint64 *value = nullptr);
