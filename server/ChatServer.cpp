@@ -11,8 +11,14 @@
 #include <QDateTime>
 
 #include <QSet>
-#include <QTcpSocket>
+#include <QThread>
+
+#include <algorithm>
+#include <arpa/inet.h>
 #include <limits>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,7 +62,8 @@ constexpr qsizetype kKeptListBudget = protocol::kMaxFrameBytes / 4;
 ChatServer::ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *parent)
     : QObject(parent), m_directory(directory), m_offline(db), m_writer(db),
       m_listener(new TcpAcceptor(QStringLiteral("chat server"), lcChatServer, this)) {
-    connect(m_listener, &TcpAcceptor::accepted, this, &ChatServer::accept);
+    m_listener->setHandsOverHandles(true);
+    connect(m_listener, &TcpAcceptor::handleAccepted, this, &ChatServer::accept);
     connect(&m_writer, &ChatStoreThread::written, this, &ChatServer::batchWritten);
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(kFlushMs);
@@ -72,9 +79,44 @@ ChatServer::ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *paren
 
 ChatServer::~ChatServer() {
     close();
+    // Their threads stop, and what they still hold is closed, before the sessions go.
+    m_loops.clear();
+}
+
+int ChatServer::defaultIoThreads() {
+    return std::clamp(QThread::idealThreadCount() - 2, 1, 4);
+}
+
+bool ChatServer::startIo() {
+    if (!m_loops.empty())
+        return true;
+    const int loops = std::max(1, m_ioThreads);
+    const auto mode = m_ioThreads > 0 ? ChatIoLoop::Mode::Thread : ChatIoLoop::Mode::Inline;
+    for (int i = 0; i < loops; ++i) {
+        // Called on the loop's thread: one queued call per batch of events.
+        auto loop = std::make_unique<ChatIoLoop>(mode, [this] {
+            QMetaObject::invokeMethod(this, &ChatServer::takeEvents, Qt::QueuedConnection);
+        });
+        if (!loop->isValid()) {
+            m_loops.clear();
+            return false;
+        }
+        loop->setStagedHandler([this] {
+            if (m_submitPosted)
+                return;
+            m_submitPosted = true;
+            QMetaObject::invokeMethod(this, &ChatServer::submitFrames, Qt::QueuedConnection);
+        });
+        m_loops.push_back(std::move(loop));
+    }
+    return true;
 }
 
 bool ChatServer::listen(const QHostAddress &address, quint16 port) {
+    if (!startIo()) {
+        qCWarning(lcChatServer) << "chat server cannot start its I/O threads";
+        return false;
+    }
     if (!m_listener->listen(address, port)) {
         qCWarning(lcChatServer) << "chat server cannot listen on" << address.toString() << port
                                 << m_listener->errorString();
@@ -110,10 +152,20 @@ void ChatServer::close() {
     const QList<ChatSession *> sessions = m_sessions;
     for (ChatSession *s : sessions)
         s->disconnectFromPeer();
+    submitFrames();
 }
 
-void ChatServer::accept(QTcpSocket *socket) {
-    const QHostAddress address = socket->peerAddress();
+void ChatServer::accept(int fd) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0 || m_loops.empty()) {
+        ::close(fd);
+        return;
+    }
+    QHostAddress address(reinterpret_cast<const sockaddr *>(&peer));
+    const quint16 peerPort =
+        ntohs(peer.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port
+                                         : reinterpret_cast<const sockaddr_in &>(peer).sin_port);
     if (m_perAddress.value(address) >= m_maxPerAddress) {
         // Logged once until the address is below its share again.
         if (!m_refusedLogged.value(address)) {
@@ -121,22 +173,58 @@ void ChatServer::accept(QTcpSocket *socket) {
             qCWarning(lcChatServer).noquote() << "refusing chat connections from"
                                               << address.toString() << "beyond" << m_maxPerAddress;
         }
-        socket->abort();
-        socket->deleteLater();
+        ::close(fd);
         return;
     }
     ++m_perAddress[address];
-    // A frame goes out at once, not after the receiver's delayed acknowledgement of the last.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    auto *session =
-        new ChatSession(socket, m_maxLineBytes, m_loginTimeoutMs, m_idleTimeoutMs, this);
+    // Round robin over the I/O threads.
+    ChatIoLoop &loop = *m_loops[m_nextLoop++ % m_loops.size()];
+    const quint64 id = ++m_lastId;
+    auto shared = std::make_shared<ChatIoLoop::Shared>();
+    auto *session = new ChatSession(id, loop, shared, address, peerPort, m_loginTimeoutMs,
+                                    m_idleTimeoutMs, this);
     m_sessions.append(session);
-    connect(session, &ChatSession::commandReceived, this, &ChatServer::handleCommand);
-    connect(session, &ChatSession::lineRejected, this,
-            [this](ChatSession *s, const QString &error) {
-                ignore(s, QStringLiteral("undecodable line: ") + error);
-            });
+    m_byId.insert(id, session);
     connect(session, &ChatSession::closed, this, &ChatServer::removeSession);
+    loop.add(id, fd, m_maxLineBytes, std::move(shared));
+}
+
+void ChatServer::takeEvents() {
+    bool freed = false;
+    for (const auto &loop : m_loops) {
+        const std::vector<ChatIoLoop::Event> events = loop->takeEvents();
+        for (const ChatIoLoop::Event &ev : events) {
+            if (ev.kind == ChatIoLoop::Event::Closed)
+                freed = true;
+            // Gone meanwhile (dropped, or the server closed): what it sent is not acted on.
+            ChatSession *session = m_byId.value(ev.id);
+            if (!session)
+                continue;
+            switch (ev.kind) {
+            case ChatIoLoop::Event::Command:
+                handleCommand(session, ev.params);
+                break;
+            case ChatIoLoop::Event::Rejected:
+                ignore(session, QStringLiteral("undecodable line: ") + ev.error);
+                break;
+            case ChatIoLoop::Event::Closed:
+                if (!ev.error.isEmpty())
+                    qCWarning(lcChatServer).noquote()
+                        << ev.error << "from" << session->peer() << "- dropping the connection";
+                session->peerClosed();
+                break;
+            }
+        }
+    }
+    if (freed)
+        m_listener->handleFreed();
+    submitFrames();
+}
+
+void ChatServer::submitFrames() {
+    m_submitPosted = false;
+    for (const auto &loop : m_loops)
+        loop->submit();
 }
 
 void ChatServer::handleCommand(ChatSession *session, const QVariantList &params) {
@@ -458,6 +546,7 @@ void ChatServer::detach(ChatSession *session) {
 
 void ChatServer::removeSession(ChatSession *session) {
     detach(session);
+    m_byId.remove(session->id());
     if (!m_sessions.removeAll(session))
         return;
     const QHostAddress address = session->peerAddress();
@@ -467,9 +556,8 @@ void ChatServer::removeSession(ChatSession *session) {
     }
     if (const int more = session->unloggedComplaints(); more > 0)
         qCWarning(lcChatServer) << "ignored" << more << "more lines from" << session->peer();
+    // Its I/O thread says when the handle is closed (takeEvents()).
     session->deleteLater();
-    // Its handle is closed once the session is gone.
-    QTimer::singleShot(0, m_listener, &TcpAcceptor::handleFreed);
 }
 
 void ChatServer::ignore(ChatSession *session, const QString &reason) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatIoLoop.h"
 #include "ChatMessage.h"
 #include "ChatStoreThread.h"
 #include "OfflineStore.h"
@@ -19,11 +20,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ChatDirectory;
 class TcpAcceptor;
 class ChatSession;
-class QTcpSocket;
 
 // The chat server: command lines in, length-prefixed AMF3 frames out. Messages are sent
 // in the name of the account logged in on the connection. Every message is stored before it
@@ -31,6 +32,8 @@ class QTcpSocket;
 // batch is written on the store's thread, is stored in one transaction), the sender is told
 // once it is stored, and each receiver's copy is kept until that receiver acknowledges it
 // (OfflineStore); what is not acknowledged is sent again at its next log-in.
+// The sockets are served by I/O threads (ChatIoLoop), which read and decode the lines and
+// write the frames; everything else, and every signal, is on the server's own thread.
 class ChatServer : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +55,11 @@ public:
     // The directory must outlive the server; db is the connection the messages are kept on.
     ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *parent = nullptr);
     ~ChatServer() override;
+
+    // A few threads for the sockets, leaving a core to the chat logic and one to the store.
+    static int defaultIoThreads();
+    // Before the first listen(). 0 serves the sockets in this thread's event loop.
+    void setIoThreads(int count) { m_ioThreads = count; }
 
     bool listen(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = kDefaultPort);
     quint16 port() const;
@@ -108,7 +116,11 @@ private:
         QHash<QString, QList<qint64>> acks;
     };
 
-    void accept(QTcpSocket *socket);
+    bool startIo();
+    void accept(int fd);
+    // Acts on what the I/O threads read, then hands them what that made.
+    void takeEvents();
+    void submitFrames();
     void handleCommand(ChatSession *session, const QVariantList &params);
     void logIn(ChatSession *session, const protocol::ChatRequest &request);
     void acceptMessage(ChatSession *session, const protocol::ChatRequest &request);
@@ -142,7 +154,13 @@ private:
     int m_loginTimeoutMs = kDefaultLoginTimeoutMs;
     int m_idleTimeoutMs = kDefaultIdleTimeoutMs;
     int m_maxPerAddress = kDefaultMaxConnectionsPerAddress;
+    int m_ioThreads = defaultIoThreads();
+    std::vector<std::unique_ptr<ChatIoLoop>> m_loops;
+    std::size_t m_nextLoop = 0;
+    quint64 m_lastId = 0;
+    bool m_submitPosted = false;
     QList<ChatSession *> m_sessions;
+    QHash<quint64, ChatSession *> m_byId;
     QHash<QString, QList<ChatSession *>> m_online;
     QHash<QHostAddress, int> m_perAddress;
     QHash<QHostAddress, bool> m_refusedLogged;

@@ -2,35 +2,26 @@
 
 #include "ChatLog.h"
 
-#include <QTcpSocket>
-
-ChatSession::ChatSession(QTcpSocket *socket, qsizetype maxLineBytes, int loginTimeoutMs,
+ChatSession::ChatSession(quint64 id, ChatIoLoop &loop, std::shared_ptr<ChatIoLoop::Shared> shared,
+                         const QHostAddress &peerAddress, quint16 peerPort, int loginTimeoutMs,
                          int idleTimeoutMs, QObject *parent)
-    : QObject(parent), m_socket(socket), m_reader(maxLineBytes),
-      m_peer(socket->peerAddress().toString() + QLatin1Char(':') +
-             QString::number(socket->peerPort())),
-      m_peerAddress(socket->peerAddress()), m_idleTimeoutMs(idleTimeoutMs) {
-    m_socket->setParent(this);
-    connect(m_socket, &QTcpSocket::readyRead, this, &ChatSession::readPending);
-    connect(m_socket, &QTcpSocket::disconnected, this, [this] {
-        if (m_closed)
-            return;
-        m_closed = true;
-        emit closed(this);
-    });
+    : QObject(parent), m_id(id), m_loop(loop), m_shared(std::move(shared)),
+      m_peer(peerAddress.toString() + QLatin1Char(':') + QString::number(peerPort)),
+      m_peerAddress(peerAddress), m_idleTimeoutMs(idleTimeoutMs) {
     m_loginTimer.setSingleShot(true);
     m_idleTimer.setSingleShot(true);
     connect(&m_loginTimer, &QTimer::timeout, this, &ChatSession::timedOut);
     connect(&m_idleTimer, &QTimer::timeout, this, [this] {
-        const qint64 left = m_idleTimeoutMs - m_sinceRead.elapsed();
+        const qint64 since = ChatIoLoop::nowMs() - m_shared->lastReadMs.load();
+        const qint64 left = m_idleTimeoutMs - since;
         if (left > 0)
             m_idleTimer.start(int(left));
         else
             timedOut();
     });
+    m_shared->lastReadMs = ChatIoLoop::nowMs();
     m_loginTimer.start(loginTimeoutMs);
     m_idleTimer.start(idleTimeoutMs);
-    m_sinceRead.start();
 }
 
 ChatSession::~ChatSession() = default;
@@ -43,22 +34,33 @@ void ChatSession::setLogin(const QString &account, const QString &realName) {
 }
 
 void ChatSession::write(const QByteArray &frame) {
-    if (!m_closed && m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(frame);
+    if (m_closed)
+        return;
+    m_shared->pendingBytes.fetch_add(frame.size(), std::memory_order_relaxed);
+    m_loop.send(m_id, frame);
 }
 
 qint64 ChatSession::pendingBytes() const {
-    return m_socket->bytesToWrite();
+    return m_shared->pendingBytes.load(std::memory_order_relaxed);
 }
 
 void ChatSession::disconnectFromPeer() {
+    if (m_closed)
+        return;
+    m_loop.close(m_id);
+    end();
+}
+
+void ChatSession::peerClosed() {
+    if (!m_closed)
+        end();
+}
+
+void ChatSession::end() {
+    m_closed = true;
     m_loginTimer.stop();
     m_idleTimer.stop();
-    m_socket->abort();
-    if (!m_closed) {
-        m_closed = true;
-        emit closed(this);
-    }
+    emit closed(this);
 }
 
 void ChatSession::complain(const QString &reason) {
@@ -73,23 +75,4 @@ void ChatSession::timedOut() {
                                           : "closing a connection that did not log in from")
                          << m_peer;
     disconnectFromPeer();
-}
-
-void ChatSession::readPending() {
-    if (m_closed)
-        return;
-    m_sinceRead.start();
-    const QList<protocol::CommandLineReader::Event> events = m_reader.feed(m_socket->readAll());
-    for (const auto &ev : events) {
-        if (m_closed)
-            return;
-        if (ev.ok)
-            emit commandReceived(this, ev.command.params);
-        else
-            emit lineRejected(this, ev.error);
-    }
-    if (m_reader.failed() && !m_closed) {
-        qCWarning(lcChatServer) << "line too long from" << m_peer << "- dropping the connection";
-        disconnectFromPeer();
-    }
 }

@@ -93,6 +93,12 @@ void TcpAcceptor::acceptPending() {
             m_paused = false;
             qCInfo(m_log).noquote() << m_service << "accepting connections again";
         }
+        if (m_handles) {
+            emit handleAccepted(fd);
+            if (!m_notifier)
+                return;
+            continue;
+        }
         auto *socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(fd)) {
             ::close(fd);

@@ -35,10 +35,15 @@ public:
     void setRetryInterval(int msecs) { m_retry.setInterval(msecs); }
     // A handle has been closed: try again at once.
     void handleFreed();
+    // From now on connections come as handles (handleAccepted), for a receiver that serves
+    // them on other threads.
+    void setHandsOverHandles(bool handles) { m_handles = handles; }
 
 signals:
     // A new connection; the receiver takes the socket over.
     void accepted(QTcpSocket *socket);
+    // A new connection's handle, non-blocking; the receiver closes it.
+    void handleAccepted(int fd);
 
 private:
     void acceptPending();
@@ -50,4 +55,5 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_retry;
     bool m_paused = false;
+    bool m_handles = false;
 };
