@@ -8,6 +8,7 @@
 #include <chrono>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -56,6 +57,7 @@ ChatIoLoop::ChatIoLoop(Mode mode, std::function<void()> ready)
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &ev);
     if (mode == Mode::Thread) {
         m_thread = std::thread([this] {
+            pthread_setname_np(pthread_self(), "chat-io");
             while (!m_stopping.load(std::memory_order_acquire))
                 runOnce(-1);
         });

@@ -110,6 +110,8 @@ bool PlatformServer::start(const ServerOptions &options) {
 
     m_directory = std::make_unique<DatabaseChatDirectory>(*m_db, m_context->sessions());
     m_chat = std::make_unique<ChatServer>(*m_directory, m_db->connection());
+    if (options.chatThreads >= 0)
+        m_chat->setIoThreads(options.chatThreads);
     if (m_db->isPostgres()) {
         // Other nodes may serve the receivers.
         m_bridge = std::make_unique<ChatNodeBridge>(m_db->connection());

@@ -62,8 +62,13 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error) {
         QStringLiteral("Setting file (INI): database, database_password; the command line"
                        " wins."),
         QStringLiteral("FILE"));
+    const QCommandLineOption chatThreadsOpt(
+        QStringLiteral("chat-threads"),
+        QStringLiteral("Threads serving the chat connections (0: the main thread; default: by"
+                       " the number of cores)."),
+        QStringLiteral("N"));
     parser.addOptions({data, hostOpt, http, chat, api, sms, pushK, pushS, version, demoPass,
-                       databaseOpt, settingsOpt});
+                       databaseOpt, settingsOpt, chatThreadsOpt});
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return false;
@@ -93,6 +98,14 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error) {
     if (!parsePort(parser.value(http), &httpPort) || !parsePort(parser.value(chat), &chatPort)) {
         *error = QStringLiteral("ports are numbers from 0 to 65535");
         return false;
+    }
+    if (parser.isSet(chatThreadsOpt)) {
+        bool ok = false;
+        chatThreads = parser.value(chatThreadsOpt).toInt(&ok);
+        if (!ok || chatThreads < 0 || chatThreads > 64) {
+            *error = QStringLiteral("--chat-threads is a number from 0 to 64");
+            return false;
+        }
     }
     if (parser.isSet(api))
         apiKey = parser.value(api);

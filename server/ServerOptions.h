@@ -26,6 +26,9 @@ struct ServerOptions {
     int httpIdleMs = 60 * 1000;
     int httpConnectionsPerAddress = 32;
     int httpRetryMs = 250;
+    // Threads serving the chat sockets; -1 picks by the number of cores, 0 serves them on the
+    // main thread.
+    int chatThreads = -1;
 
     ServerOptions();
 

@@ -96,9 +96,13 @@ private slots:
     void closesConnectionsThatDoNotLogInOrFallSilent();
     void logsBadInputOncePerConnection();
     void capsConnectionsPerAddress();
+    void servesWithAnyNumberOfIoThreads_data();
+    void servesWithAnyNumberOfIoThreads();
+    void commandsQueuedBehindACloseAreNotActedOn();
+    void keepsWhatWasQueuedForAReceiverThatWent();
 
 private:
-    void startServer();
+    void startServer(int ioThreads = -1);
     Client *connectAs(const QString &account);
     Client *logIn(const QString &account, const QString &claimedName = QStringLiteral("x"));
     // Once this returns, every frame the server wrote to these clients before it has arrived:
@@ -154,8 +158,10 @@ void TestChatServer::cleanup() {
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-void TestChatServer::startServer() {
+void TestChatServer::startServer(int ioThreads) {
     m_server = std::make_unique<ChatServer>(m_directory, QSqlDatabase::database(m_connection));
+    if (ioThreads >= 0)
+        m_server->setIoThreads(ioThreads);
     QVERIFY(m_server->offlineStore().isReady());
     QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
 }
@@ -632,6 +638,91 @@ void TestChatServer::capsConnectionsPerAddress() {
     QTRY_COMPARE(m_server->connectionCount(), 2);
     Client *next = logIn(QStringLiteral("p_sun"));
     flush({a, next});
+}
+
+void TestChatServer::servesWithAnyNumberOfIoThreads_data() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("in the server's own loop") << 0;
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("three threads") << 3;
+}
+
+void TestChatServer::servesWithAnyNumberOfIoThreads() {
+    QFETCH(int, threads);
+    m_clients.clear();
+    m_server.reset();
+    startServer(threads);
+    m_probe = logIn(QStringLiteral("probe"));
+    // More connections than threads: each thread serves several.
+    QList<Client *> parents;
+    for (const char *account : {"p_li", "p_zhao", "p_sun"})
+        parents.append(logIn(QString::fromLatin1(account)));
+    Client *teacher = logIn(QStringLiteral("t_wang"));
+    QVariantList command = message(1, "今天下午三点接孩子", "p_li,p_zhao,p_sun");
+    command.append(QStringLiteral("g-1"));
+    teacher->send(command);
+    for (Client *p : std::as_const(parents)) {
+        QTRY_COMPARE(p->frames.size(), 1);
+        QCOMPARE(body(p->frames[0]).value("Content").toString(),
+                 QStringLiteral("今天下午三点接孩子"));
+    }
+    QTRY_COMPARE(teacher->frames.size(), 1);
+    QCOMPARE(teacher->frames[0].toMap().value("Body").toList(), QVariantList{"g-1"});
+
+    QSignalSpy acked(m_server.get(), &ChatServer::acknowledged);
+    parents[0]->send({3, body(parents[0]->frames[0]).value("MsgId")});
+    QTRY_COMPARE(acked.size(), 1);
+    QCOMPARE(m_server->offlineStore().count("p_li"), 0);
+    parents[0]->socket.disconnectFromHost();
+    QTRY_COMPARE(m_server->connectionCount(), 4);
+    QVERIFY(!m_server->isOnline(QStringLiteral("p_li")));
+}
+
+void TestChatServer::commandsQueuedBehindACloseAreNotActedOn() {
+    Client *receiver = logIn(QStringLiteral("p_li"));
+    Client *sender = logIn(QStringLiteral("t_wang"));
+    // Read and decoded together, so that the messages wait behind the bad line when the
+    // server is closed for it.
+    QByteArray lines = "not a command line\r\n";
+    for (int i = 0; i < 300; ++i)
+        lines += protocol::encodeCommandLine({}, message(1, QString::number(i), "p_li"));
+    QSignalSpy routed(m_server.get(), &ChatServer::messageRouted);
+    QSignalSpy ignored(m_server.get(), &ChatServer::commandIgnored);
+    connect(m_server.get(), &ChatServer::commandIgnored, m_server.get(),
+            [this] { m_server->close(); });
+    sender->socket.write(lines);
+    QTRY_COMPARE(sender->socket.state(), QAbstractSocket::UnconnectedState);
+    QTRY_COMPARE(receiver->socket.state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(m_server->connectionCount(), 0);
+    QVERIFY(routed.isEmpty());
+    QCOMPARE(ignored.size(), 1);
+    QCOMPARE(m_server->offlineStore().count("p_li"), 0);
+}
+
+void TestChatServer::keepsWhatWasQueuedForAReceiverThatWent() {
+    Client *receiver = logIn(QStringLiteral("p_li"));
+    Client *sender = logIn(QStringLiteral("t_wang"));
+    const int count = 200;
+    QByteArray lines;
+    for (int i = 0; i < count; ++i)
+        lines += protocol::encodeCommandLine({}, message(1, QString::number(i), "p_li"));
+    QSignalSpy routed(m_server.get(), &ChatServer::messageRouted);
+    sender->socket.write(lines);
+    // Gone while its frames are being stored, handed over and written.
+    QTRY_VERIFY(!routed.isEmpty());
+    receiver->socket.abort();
+    QTRY_COMPARE(routed.size(), count);
+    QTRY_VERIFY(!m_server->isOnline(QStringLiteral("p_li")));
+    QTRY_COMPARE(m_server->connectionCount(), 2);
+    // Nothing was acknowledged: all of it waits for the next log-in, in order.
+    QTRY_COMPARE(m_server->offlineStore().count("p_li"), count);
+    Client *back = logIn(QStringLiteral("p_li"));
+    QTRY_COMPARE(back->frames.size(), 1);
+    const QVariantList kept = back->frames[0].toMap().value("Body").toList();
+    QCOMPARE(kept.size(), count);
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(kept[i].toMap().value("Content").toString(), QString::number(i));
+    flush({sender});
 }
 
 QTEST_GUILESS_MAIN(TestChatServer)
