@@ -42,6 +42,10 @@ class NodeFixture {
 public:
     NodeFixture() : m_server(m_dir.path()), m_load(kLoadThreads) {
         m_server.setLogRules(QStringLiteral("kidlark.*.info=false"));
+        // The server's own choice unless a run compares thread counts.
+        if (const QByteArray threads = qgetenv("KIDLARK_BENCH_CHAT_THREADS"); !threads.isEmpty())
+            m_server.setExtraArguments(
+                {QStringLiteral("--chat-threads"), QString::fromLatin1(threads)});
         // The first start makes the demo school; the accounts go in while it is stopped.
         if (!m_server.start()) {
             m_error = QStringLiteral("server did not start");
