@@ -24,6 +24,23 @@ constexpr qsizetype kCompactBytes = 64 * 1024;
 // The id epoll reports for the wake-up handle; connections count from 1.
 constexpr quint64 kWakeId = 0;
 
+// Moves all of from to the end of to under the lock; whether to was empty. Each side takes
+// all of what waits for it on the turn it wakes for, so only the first needs a wake-up.
+template <typename T> bool handOver(std::mutex &mutex, std::vector<T> &from, std::vector<T> &to) {
+    bool wasEmpty = false;
+    {
+        const std::lock_guard lock(mutex);
+        wasEmpty = to.empty();
+        if (wasEmpty)
+            to.swap(from);
+        else
+            to.insert(to.end(), std::make_move_iterator(from.begin()),
+                      std::make_move_iterator(from.end()));
+    }
+    from.clear();
+    return wasEmpty;
+}
+
 } // namespace
 
 struct ChatIoLoop::Connection {
@@ -125,19 +142,7 @@ void ChatIoLoop::close(quint64 id) {
 void ChatIoLoop::submit() {
     if (m_staged.empty())
         return;
-    bool wake = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        wake = m_inbox.empty();
-        if (wake)
-            m_inbox.swap(m_staged);
-        else
-            m_inbox.insert(m_inbox.end(), std::make_move_iterator(m_staged.begin()),
-                           std::make_move_iterator(m_staged.end()));
-    }
-    m_staged.clear();
-    // The loop takes the whole inbox on the turn it wakes for, so one wake-up is enough.
-    if (wake) {
+    if (handOver(m_mutex, m_staged, m_inbox)) {
         const quint64 one = 1;
         [[maybe_unused]] const ssize_t n = ::write(m_wake, &one, sizeof one);
     }
@@ -198,20 +203,7 @@ void ChatIoLoop::runOnce(int timeoutMs) {
     }
     m_dropped.clear();
 
-    if (m_produced.empty())
-        return;
-    bool wake = false;
-    {
-        const std::lock_guard lock(m_mutex);
-        wake = m_events.empty();
-        if (wake)
-            m_events.swap(m_produced);
-        else
-            m_events.insert(m_events.end(), std::make_move_iterator(m_produced.begin()),
-                            std::make_move_iterator(m_produced.end()));
-    }
-    m_produced.clear();
-    if (wake && m_ready)
+    if (!m_produced.empty() && handOver(m_mutex, m_produced, m_events) && m_ready)
         m_ready();
 }
 
