@@ -16,7 +16,9 @@
 #include "protocol/CommandLine.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -27,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -95,6 +98,27 @@ NodeFixture *node(benchmark::State &state) {
     return g_node.get();
 }
 
+// CPU seconds of a process's threads so far, summed by thread name.
+QHash<QString, double> threadCpuSeconds(qint64 pid) {
+    QHash<QString, double> out;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+    for (const QString &tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + tid + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // The name is in parentheses; user and system time follow it as fields 12 and 13.
+        const QByteArray text = stat.readAll();
+        const qsizetype open = text.indexOf('('), close = text.lastIndexOf(')');
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (open < 0 || close < open || fields.size() < 13)
+            continue;
+        out[QString::fromUtf8(text.mid(open + 1, close - open - 1))] +=
+            (fields[11].toDouble() + fields[12].toDouble()) / ticks;
+    }
+    return out;
+}
+
 std::vector<int> everyClient() {
     std::vector<int> out;
     for (int i = 0; i < kClients; ++i)
@@ -104,10 +128,14 @@ std::vector<int> everyClient() {
 
 // Runs the workload once per iteration; items are deliveries, the time is the run's.
 void measure(benchmark::State &state, NodeFixture &f, const ChatLoad::Workload &workload) {
-    double serverCpu = 0, generatorCpu = 0, wall = 0, p50 = 0, p99 = 0, p999 = 0;
+    double serverCpu = 0, mainCpu = 0, ioCpu = 0, generatorCpu = 0, wall = 0, p50 = 0, p99 = 0,
+           p999 = 0;
     qint64 deliveries = 0;
+    const QString mainThread = QStringLiteral("kidlark-server");
+    const QString ioThread = QStringLiteral("chat-io");
     for (auto _ : state) {
         const double cpuBefore = f.server().cpuSeconds();
+        const QHash<QString, double> threadsBefore = threadCpuSeconds(f.server().processId());
         const ChatLoad::Result r = f.load().run(workload);
         if (!r.ok) {
             state.SkipWithError(qPrintable(r.error));
@@ -115,6 +143,9 @@ void measure(benchmark::State &state, NodeFixture &f, const ChatLoad::Workload &
         }
         state.SetIterationTime(r.seconds);
         serverCpu += f.server().cpuSeconds() - cpuBefore;
+        const QHash<QString, double> threads = threadCpuSeconds(f.server().processId());
+        mainCpu += threads.value(mainThread) - threadsBefore.value(mainThread);
+        ioCpu += threads.value(ioThread) - threadsBefore.value(ioThread);
         generatorCpu += r.generatorCpuSeconds;
         wall += r.seconds;
         deliveries += r.deliveries;
@@ -127,8 +158,12 @@ void measure(benchmark::State &state, NodeFixture &f, const ChatLoad::Workload &
     state.counters["p50_ms"] = p50;
     state.counters["p99_ms"] = p99;
     state.counters["p999_ms"] = p999;
-    // CPU seconds per second of the run: the server's one thread, and this process's threads.
+    // CPU seconds per second of the run: the server (its main thread with the chat logic, its
+    // I/O threads, the rest: mostly the store's), and this process's threads.
     state.counters["server_cpu"] = serverCpu / wall;
+    state.counters["main_cpu"] = mainCpu / wall;
+    state.counters["io_cpu"] = ioCpu / wall;
+    state.counters["other_cpu"] = (serverCpu - mainCpu - ioCpu) / wall;
     state.counters["load_cpu"] = generatorCpu / wall;
 }
 
