@@ -29,7 +29,7 @@ public:
     void setLogin(const QString &account, const QString &realName);
 
     void write(const QByteArray &frame);
-    // Bytes written but not yet taken by the peer's side of the kernel.
+    // Bytes written and not yet taken by the kernel.
     qint64 pendingBytes() const;
     void disconnectFromPeer();
     // The I/O loop closed the connection (the peer went, or broke the rules of reading).
