@@ -69,7 +69,9 @@ ChatIoLoop::ChatIoLoop(Mode mode, std::function<void()> ready)
     if (!isValid())
         return;
     epoll_event ev{};
-    ev.events = EPOLLIN;
+    // Edge-triggered: every write to it reports once, so it is never read (its count would
+    // take ages to fill).
+    ev.events = EPOLLIN | EPOLLET;
     ev.data.u64 = kWakeId;
     epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake, &ev);
     if (mode == Mode::Thread) {
@@ -164,11 +166,8 @@ void ChatIoLoop::runOnce(int timeoutMs) {
     std::vector<Connection *> touched;
     for (int i = 0; i < ready; ++i) {
         const quint64 id = events[i].data.u64;
-        if (id == kWakeId) {
-            quint64 count = 0;
-            [[maybe_unused]] const ssize_t n = ::read(m_wake, &count, sizeof count);
+        if (id == kWakeId)
             continue;
-        }
         // Looked up for each: one handled before may have dropped it.
         auto it = m_connections.find(id);
         if (it == m_connections.end())
