@@ -163,7 +163,7 @@ void ChatIoLoop::runOnce(int timeoutMs) {
     if (ready < 0)
         ready = 0;
     const qint64 now = nowMs();
-    std::vector<Connection *> touched;
+    std::vector<Connection *> &touched = m_touched;
     for (int i = 0; i < ready; ++i) {
         const quint64 id = events[i].data.u64;
         if (id == kWakeId)
@@ -185,13 +185,14 @@ void ChatIoLoop::runOnce(int timeoutMs) {
         }
     }
 
-    std::vector<Op> ops;
     {
+        // The buffers go back and forth, so that a turn allocates none.
         const std::lock_guard lock(m_mutex);
-        ops.swap(m_inbox);
+        m_taken.swap(m_inbox);
     }
-    for (Op &op : ops)
+    for (Op &op : m_taken)
         apply(op, touched);
+    m_taken.clear();
     // Every frame of the turn for a connection in one write.
     for (Connection *c : touched) {
         // Dropped meanwhile: its handle is closed already.
@@ -200,6 +201,7 @@ void ChatIoLoop::runOnce(int timeoutMs) {
         c->touched = false;
         writeTo(*c);
     }
+    touched.clear();
     m_dropped.clear();
 
     if (!m_produced.empty() && handOver(m_mutex, m_produced, m_events) && m_ready)

@@ -103,6 +103,8 @@ private:
     std::unordered_map<quint64, std::unique_ptr<Connection>> m_connections;
     std::vector<std::unique_ptr<Connection>> m_dropped; // until the end of the turn
     std::vector<Event> m_produced;
+    std::vector<Op> m_taken;
+    std::vector<Connection *> m_touched;
     std::vector<char> m_readBuffer;
     std::atomic<int> m_open{0};
 
