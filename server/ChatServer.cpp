@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QThread>
 
@@ -143,6 +144,10 @@ void ChatServer::setAcceptRetryInterval(int msecs) {
 }
 
 void ChatServer::close() {
+    // What the I/O threads read already is acted on as if it had been read here (an
+    // acknowledgement, say), unless it is one of those that closes.
+    if (!m_takingEvents)
+        takeEvents();
     // What receivers have not acknowledged is written as rows, for their next log-in: also
     // the copies of the batch being written.
     settle();
@@ -190,6 +195,7 @@ void ChatServer::accept(int fd) {
 }
 
 void ChatServer::takeEvents() {
+    const QScopedValueRollback taking(m_takingEvents, true);
     bool freed = false;
     for (const auto &loop : m_loops) {
         const std::vector<ChatIoLoop::Event> events = loop->takeEvents();

@@ -159,6 +159,7 @@ private:
     std::size_t m_nextLoop = 0;
     quint64 m_lastId = 0;
     bool m_submitPosted = false;
+    bool m_takingEvents = false;
     QList<ChatSession *> m_sessions;
     QHash<quint64, ChatSession *> m_byId;
     QHash<QString, QList<ChatSession *>> m_online;
