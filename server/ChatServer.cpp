@@ -94,9 +94,13 @@ bool ChatServer::startIo() {
     const int loops = std::max(1, m_ioThreads);
     const auto mode = m_ioThreads > 0 ? ChatIoLoop::Mode::Thread : ChatIoLoop::Mode::Inline;
     for (int i = 0; i < loops; ++i) {
-        // Called on the loop's thread: one queued call per batch of events.
-        auto loop = std::make_unique<ChatIoLoop>(mode, [this] {
-            QMetaObject::invokeMethod(this, &ChatServer::takeEvents, Qt::QueuedConnection);
+        // Called on the loop's thread: one queued call per batch of events. In this thread's
+        // own loop they are acted on at once, in the order they happened, as sockets read here.
+        auto loop = std::make_unique<ChatIoLoop>(mode, [this, mode] {
+            if (mode == ChatIoLoop::Mode::Inline && !m_takingEvents)
+                takeEvents();
+            else
+                QMetaObject::invokeMethod(this, &ChatServer::takeEvents, Qt::QueuedConnection);
         });
         if (!loop->isValid()) {
             m_loops.clear();

@@ -99,6 +99,7 @@ bool ServerOptions::parse(const QStringList &arguments, QString *error) {
         *error = QStringLiteral("ports are numbers from 0 to 65535");
         return false;
     }
+    chatThreads = -1;
     if (parser.isSet(chatThreadsOpt)) {
         bool ok = false;
         chatThreads = parser.value(chatThreadsOpt).toInt(&ok);

@@ -26,9 +26,11 @@ struct ServerOptions {
     int httpIdleMs = 60 * 1000;
     int httpConnectionsPerAddress = 32;
     int httpRetryMs = 250;
-    // Threads serving the chat sockets; -1 picks by the number of cores, 0 serves them on the
-    // main thread.
-    int chatThreads = -1;
+    // Threads serving the chat sockets; -1 picks by the number of cores (what the command line
+    // means without --chat-threads), 0 serves them in the caller's event loop (a server run
+    // inside another program, as the tests run it beside the application, sees its events in
+    // the order they happen).
+    int chatThreads = 0;
 
     ServerOptions();
 
