@@ -10,9 +10,47 @@ namespace {
 
 constexpr int kMaxText = 400; // what failf wrote into before: longer texts are cut
 
-// The conversion a printf format ends its directive with.
+// The conversion a printf format ends its directive with. A switch and the scans below are
+// plain loops rather than the C library's: the address sanitizer's wrappers of strchr and
+// strlen cost more than the few characters they look at, on every failure of hostile input.
 bool isConversion(char c) {
-    return std::strchr("diouxXcspfFeEgGaAn", c) != nullptr;
+    switch (c) {
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+    case 'c':
+    case 's':
+    case 'p':
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+    case 'n':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first '%' from p on, or the terminating 0.
+const char *nextPercent(const char *p) {
+    while (*p && *p != '%')
+        ++p;
+    return p;
+}
+
+std::size_t length(const char *text) {
+    std::size_t n = 0;
+    while (text[n])
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -80,17 +118,23 @@ ErrorText ErrorText::prefixed(const char *prefix, const ErrorText &inner) {
 }
 
 bool ErrorText::keepText(const char *text, long long &at) {
-    const std::size_t length = std::strlen(text ? text : "(null)");
-    if (length + 1 > std::size_t(kMaxChars - m_charsUsed))
+    if (!text)
+        text = "(null)";
+    // Copied as it is measured, up to the room there is.
+    const int room = kMaxChars - m_charsUsed;
+    char *out = m_chars + m_charsUsed;
+    int n = 0;
+    while (n < room && (out[n] = text[n]) != 0)
+        ++n;
+    if (n == room)
         return false;
     at = m_charsUsed;
-    std::memcpy(m_chars + m_charsUsed, text ? text : "(null)", length + 1);
-    m_charsUsed = quint8(m_charsUsed + length + 1);
+    m_charsUsed = quint8(m_charsUsed + n + 1);
     return true;
 }
 
 bool ErrorText::keep(const char *format, va_list args) {
-    for (const char *p = std::strchr(format, '%'); p; p = std::strchr(p, '%')) {
+    for (const char *p = nextPercent(format); *p; p = nextPercent(p)) {
         ++p;
         if (*p == '%') {
             ++p;
@@ -203,9 +247,9 @@ int ErrorText::plainDirective(const char *directive, const char *conv, int arg, 
         if (zeroPad || width != 0)
             return -1;
         const char *text = m_chars + a.i;
-        const auto length = int(std::strlen(text));
-        std::memcpy(out, text, std::size_t(length));
-        return length;
+        const auto n = int(length(text));
+        std::memcpy(out, text, std::size_t(n));
+        return n;
     }
     case 'd':
     case 'i': {
@@ -252,15 +296,14 @@ void ErrorText::writeDeferred() const {
         std::memcpy(text + n, s, std::size_t(std::max(0, fits)));
         n = std::min(n + length, kMaxText - 1);
     };
-    put(codec, int(std::strlen(codec)));
+    put(codec, int(length(codec)));
     put(": ", 2);
     // The format again, each directive handed its argument as the type it was read as.
     int arg = 0;
     for (const char *p = m_format; *p && n < kMaxText - 1;) {
-        const char *percent = std::strchr(p, '%');
-        const char *end = percent ? percent : p + std::strlen(p);
-        put(p, int(end - p));
-        if (!percent)
+        const char *percent = nextPercent(p);
+        put(p, int(percent - p));
+        if (!*percent)
             break;
         if (percent[1] == '%') {
             put("%", 1);
