@@ -77,7 +77,7 @@ bool Amf0Reader::readAmf3(quint32 &node, qsizetype &weight, int depth) {
     const bool ok = m_amf3->read(node);
     m_in.setPosition(m_amf3->position());
     if (!ok) {
-        m_in.setError(m_amf3->errorText());
+        m_in.setError(m_amf3->takeErrorText()); // the AMF3 reader is not used after a failure
         return false;
     }
     weight = m_amf3->lastExpandedBytes();

@@ -31,6 +31,8 @@ public:
     bool read(quint32 &node);
     const QString &error() const { return m_in.error(); }
     const ErrorText &errorText() const { return m_in.errorText(); }
+    // The same handed over, for a caller done with the reader.
+    ErrorText takeErrorText() { return m_in.takeErrorText(); }
 
     qsizetype position() const { return m_in.position(); }
     void setPosition(qsizetype pos) { m_in.setPosition(pos); }

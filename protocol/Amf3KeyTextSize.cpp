@@ -118,11 +118,10 @@ Amf3KeyTextSize::Profile Amf3KeyTextSize::json(quint32 node, bool again) {
         return m_profiles[m_kept[node] - 1];
     const Profile p = containerJson(n);
     if (node >= quint32(m_kept.size())) {
-        // Keys come as the nodes grow: room in steps, not one reallocation per key.
+        // Keys come as the nodes grow: room in steps, all of it in use at once, so that the
+        // next keys find their place without a resize each.
         const auto nodes = qsizetype(m_doc.nodeCount());
-        if (nodes > m_kept.capacity())
-            m_kept.reserve(std::max(nodes, 2 * m_kept.capacity()));
-        m_kept.resize(nodes, 0);
+        m_kept.resize(std::max(nodes, std::max(m_kept.capacity(), 2 * m_kept.size())), 0);
     }
     m_profiles.append(p);
     m_kept[node] = quint32(m_profiles.size());

@@ -15,10 +15,14 @@ namespace {
 // Dictionary keys that are objects or arrays are kept as JSON text up to this size estimate.
 constexpr qsizetype kMaxComplexKeyWeight = 64 * 1024;
 
-// Kinds that become a QVariantMap or QVariantList, whose key text is JSON.
+// Kinds that become a QVariantMap or QVariantList, whose key text is JSON: one test of a mask
+// rather than a comparison per kind for every dictionary key.
+constexpr quint32 kContainerKinds = 1u << amf3::Array | 1u << amf3::Object |
+                                    1u << amf3::VectorInt | 1u << amf3::VectorUint |
+                                    1u << amf3::VectorDouble | 1u << amf3::VectorObject |
+                                    1u << amf3::Dictionary;
 bool isContainer(quint8 kind) {
-    return kind == amf3::Array || kind == amf3::Object || kind == amf3::Dictionary ||
-           (kind >= amf3::VectorInt && kind <= amf3::VectorObject);
+    return kind < 32 && (kContainerKinds >> kind & 1u) != 0;
 }
 
 // Their texts are built out of line so that the readers stay small.
@@ -394,9 +398,17 @@ bool Amf3Reader::readDictionary(quint32 &node, qsizetype &weight, int depth) {
             return false;
         // Keys that are objects become JSON text, which escaping can make several times
         // larger than the key; dictionaries keyed by such texts would double at each level.
-        if (isContainer(m_doc.m_nodes[key].kind) && keyWeight > kMaxComplexKeyWeight)
-            return m_in.failf("dictionary key of %lld bytes", qlonglong(keyWeight));
-        if (!m_in.grow(weight, m_keyTexts.of(key)))
+        // A text, the usual key, is its own text: no dispatch on the kind for it.
+        const Node &k = m_doc.m_nodes[key];
+        qsizetype keyText;
+        if (k.kind == amf3::String) {
+            keyText = m_doc.utf8(k.first).size();
+        } else {
+            if (isContainer(k.kind) && keyWeight > kMaxComplexKeyWeight)
+                return m_in.failf("dictionary key of %lld bytes", qlonglong(keyWeight));
+            keyText = m_keyTexts.of(key);
+        }
+        if (!m_in.grow(weight, keyText))
             return false;
         m_pending.push_back({key, value});
     }

@@ -30,6 +30,8 @@ public:
     bool read(quint32 &node);
     const QString &error() const { return m_in.error(); }
     const ErrorText &errorText() const { return m_in.errorText(); }
+    // The same handed over, for a caller done with the reader.
+    ErrorText takeErrorText() { return m_in.takeErrorText(); }
 
     qsizetype position() const { return m_in.position(); }
     void setPosition(qsizetype pos) { m_in.setPosition(pos); }
@@ -70,7 +72,7 @@ private:
     bool readValue(quint32 &node, qsizetype &weight, int depth);
     bool readU29(quint32 &out) {
         // Most integers, lengths and references fit in one byte.
-        quint8 b;
+        quint8 b = 0;
         if (!m_in.u8(b))
             return false;
         if (b < 0x80) {

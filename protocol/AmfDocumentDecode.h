@@ -27,7 +27,7 @@ struct AmfDocumentDecode {
         Reader reader(doc, input, limits);
         quint32 root;
         if (!reader.read(root)) {
-            error = reader.errorText();
+            error = reader.takeErrorText();
             doc.m_root = Amf3Document::kNoRoot;
             return false;
         }

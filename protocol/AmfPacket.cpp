@@ -42,13 +42,11 @@ public:
     PacketReader(QByteArrayView data, const DecodeLimits &limits)
         : in(data, "amf packet"), m_limits(limits) {}
 
-    bool name(QString &s) {
+    // The bytes of a name; made a text once its header or message is whole, since most
+    // hostile packets fail before that.
+    bool name(QByteArrayView &bytes) {
         quint16 length;
-        QByteArrayView bytes;
-        if (!in.u16(length) || !in.bytes(length, bytes))
-            return false;
-        s = QString::fromUtf8(bytes);
-        return true;
+        return in.u16(length) && in.bytes(length, bytes);
     }
 
     bool value(QVariant &out) {
@@ -68,9 +66,7 @@ public:
         Amf0Decoder decoder(slice, limits);
         auto decoded = decoder.read();
         if (!decoded) {
-            in.setError(QStringLiteral("%1 (value at packet offset %2)")
-                            .arg(decoded.error())
-                            .arg(in.position()));
+            in.setError(valueError(decoded.error()));
             return false;
         }
         m_expanded += decoder.lastExpandedBytes();
@@ -83,6 +79,18 @@ public:
     WireReader in;
 
 private:
+    QString valueError(const QString &inner) const {
+        // Joined in one go; a '%' in the inner text is left to arg() as it always was, which
+        // may put the offset into it.
+        if (inner.contains(QLatin1Char('%')))
+            return QStringLiteral("%1 (value at packet offset %2)").arg(inner).arg(in.position());
+        const QLatin1String at(" (value at packet offset ");
+        const QString offset = QString::number(in.position());
+        QString text;
+        text.reserve(inner.size() + at.size() + offset.size() + 1);
+        return text.append(inner).append(at).append(offset).append(QLatin1Char(')'));
+    }
+
     DecodeLimits m_limits;
     qsizetype m_expanded = 0;
 };
@@ -116,26 +124,31 @@ Result<AmfPacket> decodeAmfPacket(QByteArrayView data, const DecodeLimits &limit
     AmfPacket packet;
     quint16 headerCount, messageCount;
     if (!r.in.u16(packet.version) || !r.in.u16(headerCount))
-        return R::failure(r.in.errorText());
+        return R::failure(r.in.takeErrorText());
     for (quint16 i = 0; i < headerCount; ++i) {
         AmfHeader h;
+        QByteArrayView name;
         quint8 must = 0;
-        if (!r.name(h.name) || !r.in.u8(must) || !r.value(h.value))
-            return R::failure(r.in.errorText());
+        if (!r.name(name) || !r.in.u8(must) || !r.value(h.value))
+            return R::failure(r.in.takeErrorText());
+        h.name = QString::fromUtf8(name);
         h.mustUnderstand = must != 0;
-        packet.headers.append(h);
+        packet.headers.append(std::move(h));
     }
     if (!r.in.u16(messageCount))
-        return R::failure(r.in.errorText());
+        return R::failure(r.in.takeErrorText());
     for (quint16 i = 0; i < messageCount; ++i) {
         AmfMessage m;
-        if (!r.name(m.targetUri) || !r.name(m.responseUri) || !r.value(m.body))
-            return R::failure(r.in.errorText());
-        packet.messages.append(m);
+        QByteArrayView target, response;
+        if (!r.name(target) || !r.name(response) || !r.value(m.body))
+            return R::failure(r.in.takeErrorText());
+        m.targetUri = QString::fromUtf8(target);
+        m.responseUri = QString::fromUtf8(response);
+        packet.messages.append(std::move(m));
     }
     if (!r.in.atEnd()) {
         r.in.failf("%lld bytes after the last message", qlonglong(r.in.left()));
-        return R::failure(r.in.errorText());
+        return R::failure(r.in.takeErrorText());
     }
     return packet;
 }

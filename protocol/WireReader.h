@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace protocol {
@@ -74,7 +75,9 @@ public:
     const QString &error() const { return m_error.text(); }
     // The same, not yet written: for passing it on.
     const ErrorText &errorText() const { return m_error; }
+    ErrorText takeErrorText() { return std::exchange(m_error, ErrorText()); }
     void setError(const ErrorText &error) { m_error = error; }
+    void setError(ErrorText &&error) { m_error = std::move(error); }
     void clearError() {
         if (!m_error.isEmpty())
             m_error = ErrorText();

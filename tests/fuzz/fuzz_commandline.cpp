@@ -74,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // One zlib state for every run, as the server's line reader keeps one per connection.
     static protocol::Inflater inflater;
     if (data[0] & 1) {
-        protocol::CommandLineReader reader(8192, kFuzzLimits);
+        // One reader for every run, as the server keeps one per connection (its zlib state is
+        // made once), started afresh so that a run depends on its own bytes only.
+        static protocol::CommandLineReader reader(8192, kFuzzLimits);
+        reader.reset();
         const auto events = reader.feed(rest); // const: a loop over the temporary detaches it
         for (const auto &event : events) {
             FUZZ_CHECK(event.ok == event.error.isEmpty());
