@@ -17,10 +17,9 @@ constexpr qsizetype kMaxComplexKeyWeight = 64 * 1024;
 
 // Kinds that become a QVariantMap or QVariantList, whose key text is JSON: one test of a mask
 // rather than a comparison per kind for every dictionary key.
-constexpr quint32 kContainerKinds = 1u << amf3::Array | 1u << amf3::Object |
-                                    1u << amf3::VectorInt | 1u << amf3::VectorUint |
-                                    1u << amf3::VectorDouble | 1u << amf3::VectorObject |
-                                    1u << amf3::Dictionary;
+constexpr quint32 kContainerKinds = 1u << amf3::Array | 1u << amf3::Object | 1u << amf3::VectorInt |
+                                    1u << amf3::VectorUint | 1u << amf3::VectorDouble |
+                                    1u << amf3::VectorObject | 1u << amf3::Dictionary;
 bool isContainer(quint8 kind) {
     return kind < 32 && (kContainerKinds >> kind & 1u) != 0;
 }

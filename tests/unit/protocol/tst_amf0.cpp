@@ -211,8 +211,9 @@ void TestAmf0::badPackets_data() {
     QTest::newRow("truncated header") << hex("00 03 00 01 00 05 61") << "beyond";
     QTest::newRow("body length beyond") << hex("00 03 00 00 00 01 00 01 61 00 01 62 00 00 00 09 05")
                                         << "value of 9 bytes with 1 left";
-    QTest::newRow("bad body") << hex("00 03 00 00 00 01 00 01 61 00 01 62 00 00 00 01 09")
-                              << "object end marker";
+    QTest::newRow("bad body")
+        << hex("00 03 00 00 00 01 00 01 61 00 01 62 00 00 00 01 09")
+        << "amf0: object end marker outside an object at offset 0 (value at packet offset 16)";
     QTest::newRow("value longer than its length")
         << hex("00 03 00 00 00 01 00 01 61 00 01 62 00 00 00 01 02 00 01 61") << "truncated";
     QTest::newRow("trailing bytes")
