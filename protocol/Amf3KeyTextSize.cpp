@@ -62,22 +62,41 @@ qsizetype Amf3KeyTextSize::of(quint32 node) {
     }
 }
 
-Amf3KeyTextSize::Profile Amf3KeyTextSize::text(QByteArrayView utf8) {
-    Profile p{0, 2};
-    for (const char c : utf8) {
-        const auto u = quint8(c);
-        if (u == '"' || u == '\\') {
-            p.special += 2;
-        } else if (u < 0x20) {
-            // \b \f \n \r \t, or \u00XX
-            const bool shortForm = u == '\b' || u == '\f' || u == '\n' || u == '\r' || u == '\t';
-            p.special += 1;
-            p.plain += shortForm ? 1 : 5;
-        } else {
-            p.plain += 1; // a byte of UTF-8 never makes more than one UTF-16 unit
+namespace {
+
+// What each byte of a key's UTF-8 adds to its JSON text: plain characters in the low four
+// bits, quotes and backslashes (which escaping doubles) above. Looked up rather than tested,
+// so that the loop over a key has no branch per byte.
+struct ByteProfiles {
+    quint8 of[256];
+    constexpr ByteProfiles() : of() {
+        for (int u = 0; u < 256; ++u) {
+            if (u == '"' || u == '\\') {
+                of[u] = 2 << 4;
+            } else if (u < 0x20) {
+                // \b \f \n \r \t, or \u00XX
+                const bool shortForm =
+                    u == '\b' || u == '\f' || u == '\n' || u == '\r' || u == '\t';
+                of[u] = quint8(1 << 4 | (shortForm ? 1 : 5));
+            } else {
+                of[u] = 1; // a byte of UTF-8 never makes more than one UTF-16 unit
+            }
         }
     }
-    return p;
+};
+constexpr ByteProfiles kByteProfiles;
+
+} // namespace
+
+Amf3KeyTextSize::Profile Amf3KeyTextSize::text(QByteArrayView utf8) {
+    qint64 plain = 0;
+    qint64 special = 0;
+    for (const char c : utf8) {
+        const quint8 b = kByteProfiles.of[quint8(c)];
+        plain += b & 0x0F;
+        special += b >> 4;
+    }
+    return {plain, special + 2};
 }
 
 Amf3KeyTextSize::Profile Amf3KeyTextSize::textJson(const Amf3Document::Node &n) {

@@ -122,7 +122,7 @@ bool ErrorText::keepText(const char *text, long long &at) {
         text = "(null)";
     // Copied as it is measured, up to the room there is.
     const int room = kMaxChars - m_charsUsed;
-    char *out = m_chars + m_charsUsed;
+    char *out = m_kept.chars + m_charsUsed;
     int n = 0;
     while (n < room && (out[n] = text[n]) != 0)
         ++n;
@@ -157,8 +157,8 @@ bool ErrorText::keep(const char *format, va_list args) {
         if (size)
             longs = 1; // size_t, intmax_t and ptrdiff_t are long here
         static_assert(sizeof(long) == sizeof(std::size_t) && sizeof(long) == sizeof(qptrdiff));
-        Arg &a = m_args[m_argCount];
-        quint8 &kind = m_kinds[m_argCount];
+        Arg &a = m_kept.args[m_argCount];
+        quint8 &kind = m_kept.kinds[m_argCount];
         switch (*p) {
         case 'd':
         case 'i':
@@ -241,19 +241,21 @@ int ErrorText::plainDirective(const char *directive, const char *conv, int arg, 
         ++q;
     if (q != conv)
         return -1; // other flags, precision, h and hh: the C library
-    const Arg &a = m_args[arg];
+    const Arg &a = m_kept.args[arg];
     switch (*conv) {
     case 's': {
         if (zeroPad || width != 0)
             return -1;
-        const char *text = m_chars + a.i;
+        const char *text = m_kept.chars + a.i;
         const auto n = int(length(text));
         std::memcpy(out, text, std::size_t(n));
         return n;
     }
     case 'd':
     case 'i': {
-        const long long v = m_kinds[arg] == Int ? int(a.i) : m_kinds[arg] == Long ? long(a.i) : a.i;
+        const long long v = m_kept.kinds[arg] == Int    ? int(a.i)
+                            : m_kept.kinds[arg] == Long ? long(a.i)
+                                                        : a.i;
         const bool negative = v < 0;
         const unsigned long long magnitude = negative ? 0ull - static_cast<unsigned long long>(v)
                                                       : static_cast<unsigned long long>(v);
@@ -262,9 +264,9 @@ int ErrorText::plainDirective(const char *directive, const char *conv, int arg, 
     case 'u':
     case 'x':
     case 'X': {
-        const unsigned long long v = m_kinds[arg] == UInt    ? unsigned(a.u)
-                                     : m_kinds[arg] == ULong ? static_cast<unsigned long>(a.u)
-                                                             : a.u;
+        const unsigned long long v = m_kept.kinds[arg] == UInt    ? unsigned(a.u)
+                                     : m_kept.kinds[arg] == ULong ? static_cast<unsigned long>(a.u)
+                                                                  : a.u;
         return integerText(out, v, false, *conv == 'u' ? 10 : 16, *conv == 'X', width, zeroPad);
     }
     default:
@@ -283,7 +285,7 @@ void ErrorText::write() const {
 
 void ErrorText::writeDeferred() const {
     m_deferred = false;
-    const char *codec = m_chars;
+    const char *codec = m_kept.chars;
     if (!m_format) {
         m_text = whatText(codec, m_offset, m_text);
         return;
@@ -327,11 +329,11 @@ void ErrorText::writeDeferred() const {
             break;
         std::memcpy(directive, percent, directiveLength);
         directive[directiveLength] = 0;
-        const Arg &a = m_args[arg];
+        const Arg &a = m_kept.args[arg];
         char *out = text + n;
         const std::size_t left = sizeof text - std::size_t(n);
         int wrote = 0;
-        switch (m_kinds[arg]) {
+        switch (m_kept.kinds[arg]) {
         case Int:
             wrote = std::snprintf(out, left, directive, int(a.i));
             break;
@@ -351,7 +353,7 @@ void ErrorText::writeDeferred() const {
             wrote = std::snprintf(out, left, directive, a.u);
             break;
         case Text:
-            wrote = std::snprintf(out, left, directive, m_chars + a.i);
+            wrote = std::snprintf(out, left, directive, m_kept.chars + a.i);
             break;
         default:
             wrote = std::snprintf(out, left, directive, a.d);

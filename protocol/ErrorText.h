@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstring>
 
 namespace protocol {
@@ -57,7 +58,7 @@ private:
     // What an argument was read as, so that it is handed back as the same type.
     enum Kind : quint8 { Int, Long, LongLong, UInt, ULong, ULongLong, Text, Double };
     union Arg {
-        long long i; // Text: where the copy starts in m_chars
+        long long i; // Text: where the copy starts in chars
         unsigned long long u;
         double d;
     };
@@ -80,12 +81,17 @@ private:
     mutable bool m_deferred = false;
     quint8 m_argCount = 0;
     quint8 m_charsUsed = 0;
-    quint8 m_kinds[kMaxArgs];
     const char *m_format = nullptr;         // the reader's: a string literal
     mutable const char *m_prefix = nullptr; // a string literal, put before the rest
     qint64 m_offset = 0;
-    Arg m_args[kMaxArgs];
-    char m_chars[kMaxChars]; // the codec first
+    // Side by side, so that a copy takes them in one go up to the last character used:
+    // errors are moved several times on their way out of a reader.
+    struct Kept {
+        quint8 kinds[kMaxArgs];
+        Arg args[kMaxArgs];
+        char chars[kMaxChars]; // the codec first
+    };
+    Kept m_kept;
 };
 
 inline void ErrorText::copyParts(const ErrorText &other) {
@@ -97,9 +103,7 @@ inline void ErrorText::copyParts(const ErrorText &other) {
     m_offset = other.m_offset;
     if (!m_deferred)
         return;
-    std::memcpy(m_kinds, other.m_kinds, m_argCount);
-    std::memcpy(m_args, other.m_args, sizeof(Arg) * m_argCount);
-    std::memcpy(m_chars, other.m_chars, m_charsUsed);
+    std::memcpy(&m_kept, &other.m_kept, offsetof(Kept, chars) + m_charsUsed);
 }
 
 } // namespace protocol
