@@ -146,7 +146,10 @@ Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inf
         return R::failure(fields.errorText());
     // Both fields inflate into one buffer, which both documents keep. The errors still come
     // field by field: a header that does not decode goes before a bad parameter field.
+    // Room for both at once, about what each field's own first step would reserve (four times
+    // its compressed bytes, three quarters of its Base64), so the second does not move the first.
     QByteArray inflated;
+    inflated.reserve(3 * (fields->first.size() + fields->second.size()) + 512);
     const auto append = [&](QByteArrayView blob) {
         return inflater.inflateAppend(blob, inflated, kMaxInflatedBytes);
     };

@@ -100,7 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static const QByteArray empty = packed(QByteArray::fromHex("090101"));
     const QByteArray field = packed(rest);
     const QByteArrayView prefix(protocol::kCommandLinePrefix);
-    QByteArray line;
+    // Written over in every run: the decoders keep nothing of it.
+    static QByteArray line;
+    line.resize(0);
     line.reserve(prefix.size() + 1 + empty.size() + 1 + field.size() + 2);
     line.append(prefix).append(' ').append(empty).append(' ').append(field).append("\r\n");
     const auto flat = protocol::decodeCommandLineDocuments(line, inflater, kFuzzLimits);
