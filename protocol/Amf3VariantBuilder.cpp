@@ -15,6 +15,129 @@
 
 namespace protocol {
 
+namespace {
+
+// Hex digits as Qt's JSON writer puts them in \u00XX.
+QChar hexDigit(uint u) {
+    return QLatin1Char(char(u < 10 ? '0' + u : 'a' + u - 10));
+}
+
+// A JSON string as Qt's compact writer gives it, read back as text: quotes, backslashes and
+// control characters escaped, everything else as it is. False for a lone surrogate, which
+// Qt's writer escapes its own way (texts read from UTF-8 have none).
+bool appendJsonString(const QString &text, QString &out) {
+    out.append(QLatin1Char('"'));
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    for (; p != end; ++p) {
+        const char16_t u = p->unicode();
+        if (u >= 0x20 && u != '"' && u != '\\' && !QChar::isSurrogate(u)) {
+            out.append(*p);
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && p + 1 != end && p[1].isLowSurrogate()) {
+            out.append(p, 2);
+            ++p;
+            continue;
+        }
+        if (QChar::isSurrogate(u))
+            return false;
+        out.append(QLatin1Char('\\'));
+        switch (u) {
+        case '"':
+        case '\\':
+            out.append(QChar(u));
+            break;
+        case '\b':
+            out.append(QLatin1Char('b'));
+            break;
+        case '\f':
+            out.append(QLatin1Char('f'));
+            break;
+        case '\n':
+            out.append(QLatin1Char('n'));
+            break;
+        case '\r':
+            out.append(QLatin1Char('r'));
+            break;
+        case '\t':
+            out.append(QLatin1Char('t'));
+            break;
+        default:
+            out.append(QLatin1String("u00")).append(hexDigit(u >> 4)).append(hexDigit(u & 0xF));
+            break;
+        }
+    }
+    out.append(QLatin1Char('"'));
+    return true;
+}
+
+// The compact JSON text that QJsonValue::fromVariant and QJsonDocument::toJson make of a key
+// built from a document, written directly: the QJson round costs more than the whole parse of
+// the value. Maps, lists, texts, integers, booleans, null and undefined (null, as Qt has it);
+// false for any other value (doubles, dates, byte arrays), which is left to Qt.
+bool appendCompactJson(const QVariant &value, QString &out) {
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+        out.append(QLatin1String("null"));
+        return true;
+    case QMetaType::Bool:
+        out.append(value.toBool() ? QLatin1String("true") : QLatin1String("false"));
+        return true;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+        out.append(QString::number(value.toLongLong()));
+        return true;
+    case QMetaType::QString:
+        return appendJsonString(value.toString(), out);
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        out.append(QLatin1Char('['));
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (i > 0)
+                out.append(QLatin1Char(','));
+            if (!appendCompactJson(list[i], out))
+                return false;
+        }
+        out.append(QLatin1Char(']'));
+        return true;
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        out.append(QLatin1Char('{'));
+        bool first = true;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (!first)
+                out.append(QLatin1Char(','));
+            first = false;
+            if (!appendJsonString(it.key(), out))
+                return false;
+            out.append(QLatin1Char(':'));
+            if (!appendCompactJson(it.value(), out))
+                return false;
+        }
+        out.append(QLatin1Char('}'));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString Amf3VariantBuilder::qtKeyText(const QVariant &key) {
+    const QJsonValue json = QJsonValue::fromVariant(key);
+    if (json.isObject())
+        return QString::fromUtf8(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
+    if (json.isArray())
+        return QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact));
+    if (json.isNull())
+        return QStringLiteral("null");
+    return json.isString() ? json.toString() : key.toString();
+}
+
 QString Amf3VariantBuilder::keyText(const QVariant &key) {
     switch (key.typeId()) {
     case QMetaType::QString:
@@ -30,14 +153,12 @@ QString Amf3VariantBuilder::keyText(const QVariant &key) {
     }
     if (amf3::isUndefined(key))
         return QStringLiteral("undefined");
-    const QJsonValue json = QJsonValue::fromVariant(key);
-    if (json.isObject())
-        return QString::fromUtf8(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact));
-    if (json.isArray())
-        return QString::fromUtf8(QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact));
-    if (json.isNull())
-        return QStringLiteral("null");
-    return json.isString() ? json.toString() : key.toString();
+    if (key.typeId() == QMetaType::QVariantMap || key.typeId() == QMetaType::QVariantList) {
+        QString text;
+        if (appendCompactJson(key, text))
+            return text;
+    }
+    return qtKeyText(key);
 }
 
 QString Amf3VariantBuilder::string(quint32 id) {

@@ -31,6 +31,9 @@ public:
 
     // Dictionary keys as text: strings as is, numbers in decimal, other keys as compact JSON.
     static QString keyText(const QVariant &key);
+    // The same for every key other than texts, numbers and undefined through Qt's JSON classes,
+    // which keyText writes the usual containers without: what it must give them.
+    static QString qtKeyText(const QVariant &key);
 
 private:
     QVariant buildNode(const Amf3Document::Node &n);

@@ -99,7 +99,8 @@ FUZZ_HARNESS inline void walkValue(const protocol::Amf3Value &v, const QVariant 
 }
 
 // The reader counts every dictionary key's text towards the expanded size by an estimate that
-// must never fall below the text the QVariant form makes.
+// must never fall below the text the QVariant form makes. Keys that are containers are written
+// as JSON without Qt's classes: the text must be what Qt's make of the same value.
 FUZZ_HARNESS inline void checkKeyTextSizes(const protocol::Amf3Document &doc) {
     protocol::Amf3KeyTextSize sizes(doc);
     protocol::Amf3VariantBuilder texts(doc);
@@ -109,7 +110,12 @@ FUZZ_HARNESS inline void checkKeyTextSizes(const protocol::Amf3Document &doc) {
             continue;
         for (quint32 m = 0; m < n.count; ++m) {
             const quint32 key = doc.member(n.first + m).key;
-            FUZZ_CHECK(sizes.of(key) >= texts.keyTextOf(key).size());
+            const QString text = texts.keyTextOf(key);
+            FUZZ_CHECK(sizes.of(key) >= text.size());
+            const QVariant value = texts.build(key);
+            const auto type = value.typeId();
+            if (type == QMetaType::QVariantMap || type == QMetaType::QVariantList)
+                FUZZ_CHECK(text == protocol::Amf3VariantBuilder::qtKeyText(value));
         }
     }
 }

@@ -33,6 +33,8 @@ private slots:
     void referenceCannotNestDeeper();
     void dictionaryKeysCannotDoubleEachLevel();
     void keyTextSizesOfSharedAndNestedKeys();
+    void containerKeysAreQtsCompactJson_data();
+    void containerKeysAreQtsCompactJson();
     void prefixIgnoresTrailingBytes();
     void chatRecordRoundTripAndJson();
     void tablesCarryAcrossValues();
@@ -321,6 +323,38 @@ void TestAmf3::keyTextSizesOfSharedAndNestedKeys() {
         }
         QCOMPARE(keys, bytes == shared ? 3 : 40);
     }
+}
+
+void TestAmf3::containerKeysAreQtsCompactJson_data() {
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<QString>("text");
+    const QVariant undefined;
+    const QVariant null = QVariant::fromValue(nullptr);
+    auto row = [](const char *name, const QVariant &key, const QString &text) {
+        QTest::newRow(name) << key << text;
+    };
+    row("empty map", QVariantMap{}, "{}");
+    row("empty list", QVariantList{}, "[]");
+    row("scalars", QVariantList{1, -7, 4294967295u, true, false, null, undefined, QString()},
+        R"([1,-7,4294967295,true,false,null,null,""])");
+    row("members in key order", QVariantMap{{"b", 2}, {"a", QVariantList{}}, {"", 0}},
+        R"({"":0,"a":[],"b":2})");
+    row("escapes", QVariantList{QStringLiteral("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f")},
+        QStringLiteral("[\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\"]"));
+    row("escaped names", QVariantMap{{"\"\n", 1}}, R"({"\"\n":1})");
+    row("non-ASCII as it is",
+        QVariantMap{{QString::fromUtf8("\u00e9\u4e2d"), QString::fromUtf8("\U0001F600")}},
+        QString::fromUtf8("{\"\u00e9\u4e2d\":\"\U0001F600\"}"));
+    row("nested", QVariantMap{{"m", QVariantMap{{"l", QVariantList{QVariantMap{}, 3}}}}},
+        R"({"m":{"l":[{},3]}})");
+}
+
+void TestAmf3::containerKeysAreQtsCompactJson() {
+    // Containers are written without Qt's JSON classes; the text must be theirs byte for byte.
+    QFETCH(QVariant, key);
+    QFETCH(QString, text);
+    QCOMPARE(Amf3VariantBuilder::qtKeyText(key), text);
+    QCOMPARE(Amf3VariantBuilder::keyText(key), text);
 }
 
 void TestAmf3::prefixIgnoresTrailingBytes() {
