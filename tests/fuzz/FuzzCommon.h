@@ -39,6 +39,13 @@ FUZZ_HARNESS inline bool deepCheck(const uint8_t *data, size_t size) {
     return qHashBits(data, size, 0) % kDeepEvery == 0;
 }
 
+// Of the deep runs, the share that also compares the JSON of container keys with what Qt's
+// JSON classes make (which costs more than the rest of the deep run): again by the bytes.
+inline constexpr unsigned kJsonEvery = 4;
+FUZZ_HARNESS inline bool jsonCheck(const uint8_t *data, size_t size) {
+    return qHashBits(data, size, 1) % kJsonEvery == 0;
+}
+
 // One document for every run, as a stream reader keeps one for its frames: decoding into a used
 // document keeps the room earlier values took, so a run allocates only for what it adds.
 inline protocol::Amf3Document &keptDocument() {
@@ -100,8 +107,8 @@ FUZZ_HARNESS inline void walkValue(const protocol::Amf3Value &v, const QVariant 
 
 // The reader counts every dictionary key's text towards the expanded size by an estimate that
 // must never fall below the text the QVariant form makes. Keys that are containers are written
-// as JSON without Qt's classes: the text must be what Qt's make of the same value.
-FUZZ_HARNESS inline void checkKeyTextSizes(const protocol::Amf3Document &doc) {
+// as JSON without Qt's classes: with compareJson, the text must be what Qt's make of the value.
+FUZZ_HARNESS inline void checkKeyTextSizes(const protocol::Amf3Document &doc, bool compareJson) {
     protocol::Amf3KeyTextSize sizes(doc);
     protocol::Amf3VariantBuilder texts(doc);
     for (std::size_t i = 0; i < doc.nodeCount(); ++i) {
@@ -112,6 +119,8 @@ FUZZ_HARNESS inline void checkKeyTextSizes(const protocol::Amf3Document &doc) {
             const quint32 key = doc.member(n.first + m).key;
             const QString text = texts.keyTextOf(key);
             FUZZ_CHECK(sizes.of(key) >= text.size());
+            if (!compareJson)
+                continue;
             const QVariant value = texts.build(key);
             const auto type = value.typeId();
             if (type == QMetaType::QVariantMap || type == QMetaType::QVariantList)

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QVariant value = doc.toVariant();
     int budget = 2000;
     walkValue(doc.root(), value, budget);
-    checkKeyTextSizes(doc);
+    checkKeyTextSizes(doc, jsonCheck(data, size));
     checkReencodes(value);
     return 0;
 }
