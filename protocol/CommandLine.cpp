@@ -147,10 +147,12 @@ Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inf
     // Both fields inflate into one buffer, which both documents keep. The errors still come
     // field by field: a header that does not decode goes before a bad parameter field.
     // Room for both at once, about what each field's own first step would reserve (four times
-    // its compressed bytes, three quarters of its Base64), so the second does not move the first.
+    // its compressed bytes, three quarters of its Base64), so the second does not move the first;
+    // taken when the first field is Base64, since most hostile lines fail before.
     QByteArray inflated;
-    inflated.reserve(3 * (fields->first.size() + fields->second.size()) + 512);
     const auto append = [&](QByteArrayView blob) {
+        if (inflated.capacity() == 0)
+            inflated.reserve(3 * (fields->first.size() + fields->second.size()) + 512);
         return inflater.inflateAppend(blob, inflated, kMaxInflatedBytes);
     };
     const auto headerBytes = unpackField(fields->first, headerField(), append);
