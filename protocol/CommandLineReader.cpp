@@ -16,12 +16,19 @@ QList<CommandLineReader::Event> CommandLineReader::feed(QByteArrayView data) {
     QList<Event> events;
     if (m_failed)
         return events;
-    m_buffer.append(data);
+    // With nothing buffered, lines are cut from data itself and only an unfinished last line is
+    // kept: most reads bring whole lines, which are then not copied first.
+    const bool direct = m_buffer.isEmpty();
+    if (!direct)
+        m_buffer.append(data);
+    const QByteArrayView buffer = direct ? data : QByteArrayView(m_buffer);
+    qsizetype start = m_start;
+    qsizetype scanned = direct ? 0 : m_scanned;
     while (true) {
-        const qsizetype end = m_buffer.indexOf('\n', m_start + m_scanned);
+        const qsizetype end = buffer.indexOf('\n', start + scanned);
         if (end < 0) {
-            m_scanned = m_buffer.size() - m_start;
-            if (m_scanned > m_maxLineBytes) {
+            scanned = buffer.size() - start;
+            if (scanned > m_maxLineBytes) {
                 // No end in sight: the next line cannot be found without buffering without limit.
                 events.append(
                     {false,
@@ -34,9 +41,9 @@ QList<CommandLineReader::Event> CommandLineReader::feed(QByteArrayView data) {
             }
             break;
         }
-        QByteArrayView line = QByteArrayView(m_buffer).sliced(m_start, end - m_start);
-        m_start = end + 1;
-        m_scanned = 0;
+        QByteArrayView line = buffer.sliced(start, end - start);
+        start = end + 1;
+        scanned = 0;
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
@@ -54,10 +61,12 @@ QList<CommandLineReader::Event> CommandLineReader::feed(QByteArrayView data) {
         else
             events.append({false, {}, decoded.error()});
     }
-    if (m_start > 0) {
-        m_buffer.remove(0, m_start);
-        m_start = 0;
-    }
+    if (direct)
+        m_buffer = buffer.sliced(start).toByteArray();
+    else if (start > 0)
+        m_buffer.remove(0, start);
+    m_start = 0;
+    m_scanned = scanned;
     return events;
 }
 
