@@ -48,21 +48,21 @@ auto unpackField(QByteArrayView text, const Field &field, Inflate inflate) {
         return R::failure(field.notBase64);
     auto inflated = inflate(QByteArrayView(compressed.data(), compressed.size()));
     if (!inflated)
-        return R::failure(ErrorText::prefixed(field.prefix, inflated.errorText()));
+        return R::failure(ErrorText::prefixed(field.prefix, inflated.takeErrorText()));
     return inflated;
 }
 
 Result<QVariantList> unpackList(Inflater &inflater, QByteArrayView text, const Field &field,
                                 const DecodeLimits &limits) {
     using R = Result<QVariantList>;
-    const auto inflated = unpackField(text, field, [&](QByteArrayView blob) {
+    auto inflated = unpackField(text, field, [&](QByteArrayView blob) {
         return inflater.inflateView(blob, kMaxInflatedBytes);
     });
     if (!inflated)
-        return R::failure(inflated.errorText());
+        return R::failure(inflated.takeErrorText());
     auto value = amf3::decode(*inflated, limits);
     if (!value)
-        return R::failure(ErrorText::prefixed(field.prefix, value.errorText()));
+        return R::failure(ErrorText::prefixed(field.prefix, value.takeErrorText()));
     if (value->typeId() != QMetaType::QVariantList)
         return R::failure(field.notList);
     return value->toList();
@@ -75,7 +75,7 @@ Result<bool> readDocument(Amf3Document &doc, const QByteArray &inflated, qsizety
     using R = Result<bool>;
     ErrorText error;
     if (!Amf3Reader::decodeInto(doc, inflated, true, limits, error, offset, length))
-        return R::failure(ErrorText::prefixed(field.prefix, error));
+        return R::failure(ErrorText::prefixed(field.prefix, std::move(error)));
     if (!doc.root().isList())
         return R::failure(field.notList);
     return true;
@@ -120,15 +120,15 @@ Result<CommandLine> decodeCommandLine(QByteArrayView line, const DecodeLimits &l
 Result<CommandLine> decodeCommandLine(QByteArrayView line, Inflater &inflater,
                                       const DecodeLimits &limits) {
     using R = Result<CommandLine>;
-    const auto fields = splitLine(line);
+    auto fields = splitLine(line);
     if (!fields)
-        return R::failure(fields.errorText());
+        return R::failure(fields.takeErrorText());
     auto headers = unpackList(inflater, fields->first, headerField(), limits);
     if (!headers)
-        return R::failure(headers.errorText());
+        return R::failure(headers.takeErrorText());
     auto params = unpackList(inflater, fields->second, parameterField(), limits);
     if (!params)
-        return R::failure(params.errorText());
+        return R::failure(params.takeErrorText());
     return CommandLine{std::move(headers).value(), std::move(params).value()};
 }
 
@@ -141,9 +141,9 @@ Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line,
 Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inflater &inflater,
                                                         const DecodeLimits &limits) {
     using R = Result<CommandLineDocuments>;
-    const auto fields = splitLine(line);
+    auto fields = splitLine(line);
     if (!fields)
-        return R::failure(fields.errorText());
+        return R::failure(fields.takeErrorText());
     // Both fields inflate into one buffer, which both documents keep. The errors still come
     // field by field: a header that does not decode goes before a bad parameter field.
     // Room for both at once, about what each field's own first step would reserve (four times
@@ -155,21 +155,20 @@ Result<CommandLineDocuments> decodeCommandLineDocuments(QByteArrayView line, Inf
             inflated.reserve(3 * (fields->first.size() + fields->second.size()) + 512);
         return inflater.inflateAppend(blob, inflated, kMaxInflatedBytes);
     };
-    const auto headerBytes = unpackField(fields->first, headerField(), append);
+    auto headerBytes = unpackField(fields->first, headerField(), append);
     if (!headerBytes)
-        return R::failure(headerBytes.errorText());
-    const auto paramBytes = unpackField(fields->second, parameterField(), append);
+        return R::failure(headerBytes.takeErrorText());
+    auto paramBytes = unpackField(fields->second, parameterField(), append);
     R result{CommandLineDocuments()};
-    if (const auto read =
-            readDocument(result->headers, inflated, 0, *headerBytes, headerField(), limits);
+    if (auto read = readDocument(result->headers, inflated, 0, *headerBytes, headerField(), limits);
         !read)
-        return R::failure(read.errorText());
+        return R::failure(read.takeErrorText());
     if (!paramBytes)
-        return R::failure(paramBytes.errorText());
-    if (const auto read = readDocument(result->params, inflated, *headerBytes, *paramBytes,
-                                       parameterField(), limits);
+        return R::failure(paramBytes.takeErrorText());
+    if (auto read = readDocument(result->params, inflated, *headerBytes, *paramBytes,
+                                 parameterField(), limits);
         !read)
-        return R::failure(read.errorText());
+        return R::failure(read.takeErrorText());
     return result;
 }
 

@@ -107,14 +107,13 @@ ErrorText ErrorText::at(const char *codec, qsizetype offset, const char *format,
     return e;
 }
 
-ErrorText ErrorText::prefixed(const char *prefix, const ErrorText &inner) {
-    ErrorText e(inner);
+ErrorText ErrorText::prefixed(const char *prefix, ErrorText inner) {
     if (!prefix)
-        return e;
-    if (e.m_prefix)
-        return ErrorText(QLatin1String(prefix) + e.text());
-    e.m_prefix = prefix;
-    return e;
+        return inner;
+    if (inner.m_prefix)
+        return ErrorText(QLatin1String(prefix) + inner.text());
+    inner.m_prefix = prefix;
+    return inner;
 }
 
 bool ErrorText::keepText(const char *text, long long &at) {

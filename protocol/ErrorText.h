@@ -45,7 +45,7 @@ public:
         Q_ATTRIBUTE_FORMAT_PRINTF(3, 4);
     // "<prefix><inner>", prefix a string literal; written when read, as inner is. A prefix on
     // an inner text that has one already is joined at once.
-    static ErrorText prefixed(const char *prefix, const ErrorText &inner);
+    static ErrorText prefixed(const char *prefix, ErrorText inner);
 
     bool isEmpty() const { return !m_deferred && !m_prefix && m_text.isEmpty(); }
     const QString &text() const {

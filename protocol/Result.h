@@ -41,6 +41,8 @@ public:
     const QString &error() const { return m_error.text(); }
     // The same, written only when read: for passing it on.
     const ErrorText &errorText() const { return m_error; }
+    // The same handed over, for a caller that passes it on and drops the result.
+    ErrorText takeErrorText() { return std::move(m_error); }
 
 private:
     Result() = default;
