@@ -22,6 +22,9 @@ QChar hexDigit(uint u) {
     return QLatin1Char(char(u < 10 ? '0' + u : 'a' + u - 10));
 }
 
+// The letters of the short escapes (\b \t \n \f \r) by control character; 0: \u00XX.
+constexpr char kShortEscapes[0x20] = {0, 0, 0, 0, 0, 0, 0, 0, 'b', 't', 'n', 0, 'f', 'r'};
+
 // A JSON string as Qt's compact writer gives it, read back as text: quotes, backslashes and
 // control characters escaped, everything else as it is. False for a lone surrogate, which
 // Qt's writer escapes its own way (texts read from UTF-8 have none).
@@ -43,30 +46,12 @@ bool appendJsonString(const QString &text, QString &out) {
         if (QChar::isSurrogate(u))
             return false;
         out.append(QLatin1Char('\\'));
-        switch (u) {
-        case '"':
-        case '\\':
+        if (u == '"' || u == '\\')
             out.append(QChar(u));
-            break;
-        case '\b':
-            out.append(QLatin1Char('b'));
-            break;
-        case '\f':
-            out.append(QLatin1Char('f'));
-            break;
-        case '\n':
-            out.append(QLatin1Char('n'));
-            break;
-        case '\r':
-            out.append(QLatin1Char('r'));
-            break;
-        case '\t':
-            out.append(QLatin1Char('t'));
-            break;
-        default:
+        else if (kShortEscapes[u] != 0)
+            out.append(QLatin1Char(kShortEscapes[u]));
+        else
             out.append(QLatin1String("u00")).append(hexDigit(u >> 4)).append(hexDigit(u & 0xF));
-            break;
-        }
     }
     out.append(QLatin1Char('"'));
     return true;
