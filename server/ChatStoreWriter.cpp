@@ -2,20 +2,20 @@
 
 #include "ApiJsonWriter.h"
 #include "ChatLog.h"
+#include "ChatStoreStatement.h"
 #include "SqlDialect.h"
 #include "SqliteStatement.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlError>
 
-#include <optional>
+#include <algorithm>
 
 namespace {
 
-// A null QString binds as NULL through Qt SQL; empty texts are kept as "".
-QString nonNull(const QString &s) {
-    return s.isNull() ? QStringLiteral("") : s;
-}
+using Copy = OfflineStore::Copy;
+using Incoming = OfflineStore::Incoming;
 
 // A JSON array of the texts, written straight: once per message, where a QJsonDocument
 // costs more than the row's insert.
@@ -29,79 +29,28 @@ QByteArray jsonList(const QStringList &texts) {
     return out;
 }
 
+QByteArray repeated(const char *item, int count) {
+    QByteArray out = item;
+    for (int i = 1; i < count; ++i)
+        out += QByteArrayLiteral(", ") + item;
+    return out;
+}
+
+// Runs fn on the items kRowsAtOnce at a time.
+template <typename T, typename Fn> bool inChunks(const QList<T> &items, Fn fn) {
+    for (qsizetype first = 0; first < items.size(); first += ChatStoreWriter::kRowsAtOnce) {
+        if (!fn(items.mid(first, ChatStoreWriter::kRowsAtOnce)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-// One of the store's statements, its SQL written once. On SQLite it runs straight on the
-// connection's handle: it runs once or more per message, and Qt SQL's work per value cost
-// more than the insert. Elsewhere (PostgreSQL) through Qt SQL.
-class ChatStoreWriter::Statement {
-public:
-    Statement(QSqlDatabase &db, sqlite3 *handle, const char *sql) {
-        if (handle) {
-            m_direct = std::make_unique<SqliteStatement>(handle, sql);
-        } else {
-            m_query.emplace(db);
-            m_query->prepare(QString::fromLatin1(sql));
-        }
-    }
-    bool isValid() const { return !m_direct || m_direct->isValid(); }
-    void bind(int position, const QString &text) {
-        if (m_direct)
-            m_direct->bind(position, text);
-        else
-            m_query->bindValue(position, nonNull(text));
-    }
-    // A text already in UTF-8, as SQLite keeps it.
-    void bindUtf8(int position, const QByteArray &text) {
-        if (m_direct)
-            m_direct->bindUtf8(position, text);
-        else
-            m_query->bindValue(position, QString::fromUtf8(text));
-    }
-    void bind(int position, qint64 value) {
-        if (m_direct)
-            m_direct->bind(position, value);
-        else
-            m_query->bindValue(position, value);
-    }
-    // value, when given, is the first column of the first row (0 without rows).
-    bool exec(const char *what, qint64 *value = nullptr) {
-        if (m_direct)
-            return m_direct->exec(what, value);
-        if (!ChatStoreWriter::exec(*m_query, what))
-            return false;
-        if (value) {
-            *value = m_query->next() ? m_query->value(0).toLongLong() : 0;
-            m_query->finish();
-        }
-        return true;
-    }
-    int changes() const { return m_direct ? m_direct->changes() : m_query->numRowsAffected(); }
-
-private:
-    std::unique_ptr<SqliteStatement> m_direct;
-    std::optional<QSqlQuery> m_query; // without a handle only
-};
-
-struct ChatStoreWriter::Statements {
-    Statements(QSqlDatabase &db, sqlite3 *handle)
+// The statements of one row each.
+struct ChatStoreWriter::Fixed {
+    Fixed(QSqlDatabase &db, sqlite3 *handle)
         : seen(db, handle, "SELECT msg_id FROM chat_sent WHERE sender = ? AND guid = ?"),
-          message(db, handle,
-                  "INSERT INTO chat_messages (type, content, sender_code, sender_name,"
-                  " send_time, group_id, group_name, group_type, in_flight)"
-                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
-          sent(db, handle,
-               "INSERT INTO chat_sent (sender, guid, msg_id, dateline) VALUES (?, ?, ?, ?)"
-               " ON CONFLICT DO NOTHING"),
-          pending(db, handle,
-                  "INSERT INTO chat_pending (account, msg_id) VALUES (?, ?)"
-                  " ON CONFLICT DO NOTHING"),
-          unpend(db, handle, "DELETE FROM chat_pending WHERE account = ? AND msg_id = ?"),
-          // A message that no receiver still waits for is gone for good.
-          gone(db, handle,
-               "DELETE FROM chat_messages WHERE id = ? AND NOT EXISTS"
-               " (SELECT 1 FROM chat_pending WHERE msg_id = ?)"),
-          clear(db, handle, "UPDATE chat_messages SET in_flight = '' WHERE id = ?"),
           drop(db, handle, "DELETE FROM chat_messages WHERE id = ?") {
         if (handle) {
             // The transaction's own statements too; through Qt SQL the connection has them.
@@ -113,85 +62,179 @@ struct ChatStoreWriter::Statements {
     bool isValid() const {
         const bool transaction =
             !begin || (begin->isValid() && commit->isValid() && rollback->isValid());
-        return transaction && seen.isValid() && message.isValid() && sent.isValid() &&
-               pending.isValid() && unpend.isValid() && gone.isValid() && clear.isValid() &&
-               drop.isValid();
+        return transaction && seen.isValid() && drop.isValid();
     }
-    Statement seen, message, sent, pending, unpend, gone, clear, drop;
+    ChatStoreStatement seen, drop;
     std::unique_ptr<SqliteStatement> begin, commit, rollback;
 };
 
-bool ChatStoreWriter::exec(QSqlQuery &q, const char *what) {
-    if (q.exec())
-        return true;
-    qCWarning(lcChatServer) << "chat store:" << what << q.lastError().text();
-    return false;
-}
-
 ChatStoreWriter::ChatStoreWriter(QSqlDatabase db) : m_db(std::move(db)) {
-    if (sqlite3 *handle = SqliteStatement::handleOf(m_db)) {
-        m_s = std::make_unique<Statements>(m_db, handle);
-        if (!m_s->isValid())
-            m_s.reset();
+    m_handle = SqliteStatement::handleOf(m_db);
+    if (m_handle) {
+        m_fixed = std::make_unique<Fixed>(m_db, m_handle);
+        if (!m_fixed->isValid()) {
+            m_fixed.reset();
+            m_handle = nullptr;
+        }
     }
-    if (!m_s)
-        m_s = std::make_unique<Statements>(m_db, nullptr);
+    if (!m_fixed)
+        m_fixed = std::make_unique<Fixed>(m_db, nullptr);
 }
 
 ChatStoreWriter::~ChatStoreWriter() = default;
 
-bool ChatStoreWriter::storeOne(OfflineStore::Incoming &in, QList<OfflineStore::Copy> *announce) {
-    in.duplicate = false;
-    in.message.id = 0;
-    const bool guid = !in.senderGuid.isEmpty();
-    if (in.receivers.isEmpty() && in.live.isEmpty())
-        return !guid || remember(in);
-    const ChatMessage &m = in.message;
-    Statement &q = m_s->message;
-    q.bind(0, qint64(m.type));
-    q.bind(1, m.content);
-    q.bind(2, m.senderCode);
-    q.bind(3, m.senderName);
-    q.bind(4, m.sendTime);
-    q.bind(5, m.group);
-    q.bind(6, m.groupName);
-    q.bind(7, m.groupType);
-    q.bindUtf8(8, in.live.isEmpty() ? QByteArray("") : jsonList(in.live));
-    qint64 id = 0;
-    if (!q.exec("storing a message", &id))
-        return false;
-    in.message.id = id;
-    // The guid is taken after the message, in one statement when it is new (the usual case);
-    // a message known already is taken back.
-    if (guid && !remember(in))
-        return false;
-    if (in.duplicate) {
-        m_s->drop.bind(0, id);
-        return m_s->drop.exec("taking back a message stored before");
+ChatStoreStatement &ChatStoreWriter::statement(Kind kind, int count) {
+    std::shared_ptr<ChatStoreStatement> &slot = m_statements[int(kind) * (kRowsAtOnce + 1) + count];
+    if (slot)
+        return *slot;
+    QByteArray sql;
+    switch (kind) {
+    case Kind::Message:
+        sql = "INSERT INTO chat_messages (type, content, sender_code, sender_name, send_time,"
+              " group_id, group_name, group_type, in_flight) VALUES " +
+              repeated("(?, ?, ?, ?, ?, ?, ?, ?, ?)", count) + " RETURNING id";
+        break;
+    case Kind::Sent:
+        // Only the new guids come back, named by their message's id.
+        sql = "INSERT INTO chat_sent (sender, guid, msg_id, dateline) VALUES " +
+              repeated("(?, ?, ?, ?)", count) + " ON CONFLICT DO NOTHING RETURNING msg_id";
+        break;
+    case Kind::Pending:
+        sql = "INSERT INTO chat_pending (account, msg_id) VALUES " + repeated("(?, ?)", count) +
+              " ON CONFLICT DO NOTHING";
+        break;
+    case Kind::Gone:
+        // A message that no receiver still waits for is gone for good.
+        sql = "DELETE FROM chat_messages WHERE id IN (" + repeated("?", count) +
+              ") AND NOT EXISTS (SELECT 1 FROM chat_pending WHERE"
+              " chat_pending.msg_id = chat_messages.id)";
+        break;
+    case Kind::Clear:
+        sql = "UPDATE chat_messages SET in_flight = '' WHERE id IN (" + repeated("?", count) + ")";
+        break;
+    case Kind::Unpend:
+        sql = "DELETE FROM chat_pending WHERE account = ? AND msg_id IN (" + repeated("?", count) +
+              ") RETURNING msg_id";
+        break;
     }
-    for (const QString &account : std::as_const(in.receivers)) {
-        if (!keepCopy(account, id))
+    slot = std::make_shared<ChatStoreStatement>(m_db, m_handle, sql);
+    return *slot;
+}
+
+bool ChatStoreWriter::storeOne(Incoming &in, QList<Copy> *announce) {
+    return storeAll({&in}, announce);
+}
+
+bool ChatStoreWriter::storeAll(QList<Incoming *> messages, QList<Copy> *announce) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QList<Incoming *> rows;
+    QList<Copy> copies;
+    const auto storeGathered = [&] {
+        const bool ok = rows.isEmpty() || storeRows(rows, now, &copies);
+        rows.clear();
+        return ok;
+    };
+    for (Incoming *in : messages) {
+        in->duplicate = false;
+        in->message.id = 0;
+        if (!in->receivers.isEmpty() || !in->live.isEmpty()) {
+            rows.append(in);
+            if (rows.size() == kRowsAtOnce && !storeGathered())
+                return false;
+            continue;
+        }
+        // No one to hand it to: only its guid is kept, after the messages before it.
+        if (!storeGathered() || (!in->senderGuid.isEmpty() && !remember(*in, now)))
             return false;
-        if (announce)
-            announce->append({account, id});
     }
+    if (!storeGathered())
+        return false;
+    if (announce)
+        announce->append(copies);
+    return keepCopies(copies);
+}
+
+bool ChatStoreWriter::storeRows(const QList<Incoming *> &rows, qint64 now, QList<Copy> *copies) {
+    ChatStoreStatement &q = statement(Kind::Message, int(rows.size()));
+    int at = 0;
+    for (const Incoming *in : rows) {
+        const ChatMessage &m = in->message;
+        q.bind(at++, qint64(m.type));
+        q.bind(at++, m.content);
+        q.bind(at++, m.senderCode);
+        q.bind(at++, m.senderName);
+        q.bind(at++, m.sendTime);
+        q.bind(at++, m.group);
+        q.bind(at++, m.groupName);
+        q.bind(at++, m.groupType);
+        q.bindUtf8(at++, in->live.isEmpty() ? QByteArray("") : jsonList(in->live));
+    }
+    QList<qint64> ids;
+    ids.reserve(rows.size());
+    if (!q.exec("storing messages", &ids))
+        return false;
+    if (ids.size() != rows.size()) {
+        qCWarning(lcChatServer) << "chat store: storing" << rows.size() << "messages gave"
+                                << ids.size() << "ids";
+        return false;
+    }
+    // Ids grow in the order the rows were given, whatever order they come back in.
+    std::sort(ids.begin(), ids.end());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i]->message.id = ids[i];
+
+    // The guids after their messages, in one statement; a message known already (its
+    // sender's answer was lost, or it came twice in this batch) is taken back.
+    QList<Incoming *> guided;
+    for (Incoming *in : rows)
+        if (!in->senderGuid.isEmpty())
+            guided.append(in);
+    if (!guided.isEmpty()) {
+        ChatStoreStatement &sent = statement(Kind::Sent, int(guided.size()));
+        at = 0;
+        for (const Incoming *in : std::as_const(guided)) {
+            sent.bind(at++, in->message.senderCode);
+            sent.bind(at++, in->senderGuid);
+            sent.bind(at++, in->message.id);
+            sent.bind(at++, now);
+        }
+        QList<qint64> fresh;
+        if (!sent.exec("remembering guids", &fresh))
+            return false;
+        if (fresh.size() < guided.size()) {
+            const QSet<qint64> isNew(fresh.cbegin(), fresh.cend());
+            for (Incoming *in : std::as_const(guided)) {
+                if (isNew.contains(in->message.id))
+                    continue;
+                m_fixed->drop.bind(0, in->message.id);
+                if (!m_fixed->drop.exec("taking back a message stored before") ||
+                    !lookUpStored(*in))
+                    return false;
+            }
+        }
+    }
+    for (const Incoming *in : rows)
+        if (!in->duplicate)
+            for (const QString &account : in->receivers)
+                copies->append({account, in->message.id});
     return true;
 }
 
-bool ChatStoreWriter::remember(OfflineStore::Incoming &in) {
-    const QString &sender = in.message.senderCode;
-    Statement &sent = m_s->sent;
-    sent.bind(0, sender);
+bool ChatStoreWriter::remember(Incoming &in, qint64 now) {
+    ChatStoreStatement &sent = statement(Kind::Sent, 1);
+    sent.bind(0, in.message.senderCode);
     sent.bind(1, in.senderGuid);
     sent.bind(2, in.message.id);
-    sent.bind(3, QDateTime::currentSecsSinceEpoch());
-    if (!sent.exec("remembering a guid"))
+    sent.bind(3, now);
+    QList<qint64> fresh;
+    if (!sent.exec("remembering a guid", &fresh))
         return false;
-    if (sent.changes() > 0)
-        return true;
-    // Stored before: the sender's answer was lost.
-    Statement &seen = m_s->seen;
-    seen.bind(0, sender);
+    return !fresh.isEmpty() || lookUpStored(in);
+}
+
+bool ChatStoreWriter::lookUpStored(Incoming &in) {
+    ChatStoreStatement &seen = m_fixed->seen;
+    seen.bind(0, in.message.senderCode);
     seen.bind(1, in.senderGuid);
     qint64 id = 0;
     if (!seen.exec("looking up a guid", &id))
@@ -201,67 +244,80 @@ bool ChatStoreWriter::remember(OfflineStore::Incoming &in) {
     return true;
 }
 
-bool ChatStoreWriter::keepCopy(const QString &account, qint64 id) {
-    m_s->pending.bind(0, account);
-    m_s->pending.bind(1, id);
-    return m_s->pending.exec("keeping a copy");
+bool ChatStoreWriter::keepCopies(const QList<Copy> &copies) {
+    return inChunks(copies, [this](const QList<Copy> &chunk) {
+        ChatStoreStatement &q = statement(Kind::Pending, int(chunk.size()));
+        int at = 0;
+        for (const auto &[account, id] : chunk) {
+            q.bind(at++, account);
+            q.bind(at++, id);
+        }
+        return q.exec("keeping copies");
+    });
 }
 
-bool ChatStoreWriter::settle(qint64 id, bool gone, const char *what) {
-    Statement &q = gone ? m_s->gone : m_s->clear;
-    q.bind(0, id);
-    if (gone)
-        q.bind(1, id);
-    return q.exec(what);
+bool ChatStoreWriter::settle(const QList<qint64> &ids, bool gone) {
+    return inChunks(ids, [this, gone](const QList<qint64> &chunk) {
+        ChatStoreStatement &q = statement(gone ? Kind::Gone : Kind::Clear, int(chunk.size()));
+        for (int i = 0; i < chunk.size(); ++i)
+            q.bind(i, chunk[i]);
+        return q.exec(gone ? "removing delivered messages" : "clearing lists of copies");
+    });
 }
 
 bool ChatStoreWriter::removeAcknowledged(const QString &account, const QList<qint64> &ids) {
-    for (qint64 id : ids) {
-        m_s->unpend.bind(0, account);
-        m_s->unpend.bind(1, id);
-        if (!m_s->unpend.exec("removing an acknowledged copy"))
-            return false;
-        if (m_s->unpend.changes() > 0 && !settle(id, true, "removing a delivered message"))
-            return false;
-    }
-    return true;
+    return inChunks(ids, [this, &account](const QList<qint64> &chunk) {
+        ChatStoreStatement &q = statement(Kind::Unpend, int(chunk.size()));
+        q.bind(0, account);
+        for (int i = 0; i < chunk.size(); ++i)
+            q.bind(i + 1, chunk[i]);
+        QList<qint64> removed;
+        return q.exec("removing acknowledged copies", &removed) && settle(removed, true);
+    });
 }
 
-bool ChatStoreWriter::writeRows(const OfflineStore::Batch &batch) {
-    for (const auto &[account, id] : std::as_const(batch.toWrite))
-        if (!keepCopy(account, id))
-            return false;
-    for (auto it = batch.settled.cbegin(); it != batch.settled.cend(); ++it)
-        if (!settle(it.key(), it.value(), "settling a message"))
-            return false;
-    return true;
+bool ChatStoreWriter::begin() {
+    if (m_fixed->begin)
+        return m_fixed->begin->exec("beginning a batch");
+    if (SqlDialect::of(m_db).beginWriting(m_db))
+        return true;
+    qCWarning(lcChatServer) << "chat store: cannot begin:" << m_db.lastError().text();
+    return false;
 }
 
-bool ChatStoreWriter::write(OfflineStore::Batch &batch) {
+bool ChatStoreWriter::commit() {
+    return m_fixed->commit ? m_fixed->commit->exec("committing") : m_db.commit();
+}
+
+void ChatStoreWriter::rollback() {
+    if (m_fixed->rollback)
+        m_fixed->rollback->exec("rolling back");
+    else
+        m_db.rollback();
+}
+
+bool ChatStoreWriter::write(OfflineStore::Batch &batch, const std::function<void()> &stored) {
     batch.ok = false;
-    if (m_s->begin) {
-        if (!m_s->begin->exec("beginning a batch"))
-            return false;
-    } else if (!SqlDialect::of(m_db).beginWriting(m_db)) {
-        qCWarning(lcChatServer) << "chat store: cannot begin:" << m_db.lastError().text();
+    if (!begin())
         return false;
-    }
-    QList<OfflineStore::Copy> announce;
-    QList<OfflineStore::Copy> *announced = batch.announcer ? &announce : nullptr;
-    bool ok = true;
-    for (OfflineStore::Incoming &in : batch.messages)
-        if (!(ok = storeOne(in, announced)))
-            break;
-    ok = ok && writeRows(batch);
+    QList<Copy> announce;
+    QList<Incoming *> messages;
+    messages.reserve(batch.messages.size());
+    for (Incoming &in : batch.messages)
+        messages.append(&in);
+    QList<qint64> gone, cleared;
+    for (auto it = batch.settled.cbegin(); it != batch.settled.cend(); ++it)
+        (it.value() ? gone : cleared).append(it.key());
+    bool ok = storeAll(messages, batch.announcer ? &announce : nullptr) &&
+              keepCopies(batch.toWrite) && settle(gone, true) && settle(cleared, false);
     for (auto it = batch.rowAcks.cbegin(); ok && it != batch.rowAcks.cend(); ++it)
         ok = removeAcknowledged(it.key(), it.value());
     if (ok && !announce.isEmpty())
         ok = batch.announcer(m_db, announce);
-    if (!ok || !(m_s->commit ? m_s->commit->exec("committing") : m_db.commit())) {
-        if (m_s->rollback)
-            m_s->rollback->exec("rolling back");
-        else
-            m_db.rollback();
+    if (ok && stored)
+        stored();
+    if (!ok || !commit()) {
+        rollback();
         return false;
     }
     batch.ok = true;

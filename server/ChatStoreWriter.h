@@ -2,44 +2,63 @@
 
 #include "OfflineStore.h"
 
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 
+#include <functional>
 #include <memory>
 
+class ChatStoreStatement;
+struct sqlite3;
+
 // Writes the chat store's batches on one connection, each in one transaction, with statements
-// prepared once. Used on the thread that opened the connection only.
+// prepared once. Rows of a kind go in by statements of up to kRowsAtOnce rows each: most of an
+// insert's cost is the statement's, not the row's. Used on the thread that opened the
+// connection only.
 class ChatStoreWriter {
 public:
+    static constexpr int kRowsAtOnce = 64;
+
     explicit ChatStoreWriter(QSqlDatabase db);
     ~ChatStoreWriter();
     ChatStoreWriter(const ChatStoreWriter &) = delete;
     ChatStoreWriter &operator=(const ChatStoreWriter &) = delete;
 
     // Stores the batch's messages (their ids and duplicate marks set), writes its rows and
-    // takes its acknowledged rows away; batch.ok tells whether it was committed.
-    bool write(OfflineStore::Batch &batch);
+    // takes its acknowledged rows away; batch.ok tells whether it was committed. stored, when
+    // given, runs once everything is written and before the commit (the ids and duplicate
+    // marks are final then, unless the commit fails).
+    bool write(OfflineStore::Batch &batch, const std::function<void()> &stored = {});
 
     // Inside a transaction the caller runs:
     // one message with its rows and guid; copies to announce are added to announce.
     bool storeOne(OfflineStore::Incoming &in, QList<OfflineStore::Copy> *announce);
-    bool keepCopy(const QString &account, qint64 id);
-
-    // Runs the prepared statement; a failure is logged with what it was for.
-    static bool exec(QSqlQuery &q, const char *what);
+    bool keepCopies(const QList<OfflineStore::Copy> &copies);
 
 private:
+    enum class Kind { Message, Sent, Pending, Gone, Clear, Unpend };
+    // The statement of the kind for count rows (or ids), prepared at its first use.
+    ChatStoreStatement &statement(Kind kind, int count);
+    // Messages in order; those with rows kRowsAtOnce at a time.
+    bool storeAll(QList<OfflineStore::Incoming *> messages, QList<OfflineStore::Copy> *announce);
+    bool storeRows(const QList<OfflineStore::Incoming *> &rows, qint64 now,
+                   QList<OfflineStore::Copy> *copies);
     // Remembers the message's guid with its id, or finds it known: then the message is a
     // duplicate and its id that of the copy stored before.
-    bool remember(OfflineStore::Incoming &in);
-    bool writeRows(const OfflineStore::Batch &batch);
-    // Clears a message's list of copies in flight, or, gone, deletes it if no copy waits.
-    bool settle(qint64 id, bool gone, const char *what);
+    bool remember(OfflineStore::Incoming &in, qint64 now);
+    bool lookUpStored(OfflineStore::Incoming &in);
+    // Deletes the messages no copy waits for, or clears their lists of copies in flight.
+    bool settle(const QList<qint64> &ids, bool gone);
     bool removeAcknowledged(const QString &account, const QList<qint64> &ids);
+    bool begin();
+    bool commit();
+    void rollback();
 
-    class Statement;
-    struct Statements;
+    struct Fixed;
 
     QSqlDatabase m_db;
-    std::unique_ptr<Statements> m_s;
+    sqlite3 *m_handle = nullptr; // null when not SQLite
+    std::unique_ptr<Fixed> m_fixed;
+    QHash<int, std::shared_ptr<ChatStoreStatement>> m_statements; // by kind and count
 };

@@ -1,6 +1,7 @@
 #include "OfflineStore.h"
 
 #include "ChatLog.h"
+#include "ChatStoreStatement.h"
 #include "ChatStoreWriter.h"
 #include "Schema.h"
 #include "SqlDialect.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-using Writer = ChatStoreWriter;
+using Writer = ChatStoreStatement;
 
 bool exec(QSqlDatabase db, const QString &sql) {
     QSqlQuery q(db);
@@ -132,18 +133,19 @@ bool OfflineStore::recoverHeld() {
     QSqlQuery q(m_db);
     if (!q.exec(QStringLiteral("SELECT id, in_flight FROM chat_messages WHERE in_flight <> ''")))
         return false;
-    int copies = 0;
+    QList<Copy> copies;
     while (q.next()) {
         const qint64 id = q.value(0).toLongLong();
         for (const QJsonValue &account :
-             QJsonDocument::fromJson(q.value(1).toString().toUtf8()).array()) {
-            if (!m_writer->keepCopy(account.toString(), id))
-                return false;
-            ++copies;
-        }
+             QJsonDocument::fromJson(q.value(1).toString().toUtf8()).array())
+            copies.append({account.toString(), id});
     }
-    if (copies > 0)
-        qCInfo(lcChatServer) << "kept" << copies << "copies handed over before the last stop";
+    q.finish();
+    if (!m_writer->keepCopies(copies))
+        return false;
+    if (!copies.isEmpty())
+        qCInfo(lcChatServer) << "kept" << copies.size()
+                             << "copies handed over before the last stop";
     return exec(m_db, QStringLiteral("UPDATE chat_messages SET in_flight = '' WHERE"
                                      " in_flight <> ''"));
 }

@@ -55,6 +55,16 @@ bool SqliteStatement::exec(const char *what, qint64 *value) {
     return result == SQLITE_DONE;
 }
 
+bool SqliteStatement::exec(const char *what, QList<qint64> *values) {
+    int result = sqlite3_step(m_statement);
+    for (; result == SQLITE_ROW; result = sqlite3_step(m_statement))
+        values->append(sqlite3_column_int64(m_statement, 0));
+    if (result != SQLITE_DONE)
+        qCWarning(lcChatServer) << "chat store:" << what << sqlite3_errmsg(m_db);
+    sqlite3_reset(m_statement);
+    return result == SQLITE_DONE;
+}
+
 int SqliteStatement::changes() const {
     return sqlite3_changes(m_db);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -28,6 +29,8 @@ public:
     // Runs it to its end, and then it takes new values; false on an error, logged with what
     // it was for. value, when given, is the first column of its first row (0 without rows).
     bool exec(const char *what, qint64 *value = nullptr);
+    // The same, appending the first column of every row to values.
+    bool exec(const char *what, QList<qint64> *values);
     // Rows the last exec on the connection inserted, changed or deleted.
     int changes() const;
 
