@@ -15,6 +15,8 @@ ChatStoreThread::ChatStoreThread(const QSqlDatabase &db, QObject *parent)
       m_name(QStringLiteral("chat-writer-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_worker(new QObject) {
     m_thread.setObjectName(QStringLiteral("chat store"));
+    m_encoders.setMaxThreadCount(4);
+    m_encoders.setObjectName(QStringLiteral("chat frames"));
     m_worker->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
     m_thread.start();
@@ -65,14 +67,33 @@ void ChatStoreThread::write(const std::shared_ptr<Job> &job) {
 }
 
 void ChatStoreThread::run(Job &job) {
-    if (m_writer && m_writer->write(job.batch)) {
-        job.frames.reserve(job.batch.messages.size());
-        for (const OfflineStore::Incoming &in : std::as_const(job.batch.messages))
-            job.frames.append(in.duplicate ? QByteArray() : in.message.frame());
-    } else {
+    QSemaphore encoded;
+    int parts = 0;
+    const bool ok = m_writer && m_writer->write(job.batch, [&] { encode(job, encoded, parts); });
+    encoded.acquire(parts);
+    if (!ok) {
         job.batch.ok = false;
+        job.frames.clear();
     }
     job.finished.release();
+}
+
+void ChatStoreThread::encode(Job &job, QSemaphore &done, int &parts) {
+    // Ids and duplicate marks are final; only the commit runs meanwhile, touching neither.
+    const qsizetype count = job.batch.messages.size();
+    job.frames.resize(count);
+    QByteArray *frames = job.frames.data();
+    const OfflineStore::Incoming *messages = std::as_const(job.batch.messages).constData();
+    for (qsizetype first = 0; first < count; first += kFramesAtOnce) {
+        const qsizetype end = std::min(count, first + kFramesAtOnce);
+        ++parts;
+        m_encoders.start([frames, messages, first, end, &done] {
+            for (qsizetype i = first; i < end; ++i)
+                if (!messages[i].duplicate)
+                    frames[i] = messages[i].message.frame();
+            done.release();
+        });
+    }
 }
 
 void ChatStoreThread::wait(Job &job) {

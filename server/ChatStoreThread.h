@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -20,10 +21,13 @@ class ChatStoreWriter;
 class ChatStoreThread : public QObject {
     Q_OBJECT
 public:
+    // Frames encoded by one task of the encoders.
+    static constexpr qsizetype kFramesAtOnce = 128;
+
     struct Job {
         OfflineStore::Batch batch;
-        // Once written: each message's frame for its receivers, encoded on the thread too
-        // (empty for a message stored before).
+        // Once written: each message's frame for its receivers, encoded while the commit
+        // syncs (empty for a message stored before).
         QList<QByteArray> frames;
         QSemaphore finished; // released once written or failed
     };
@@ -45,6 +49,8 @@ private:
     // On the thread.
     void open();
     void run(Job &job);
+    // Hands the batch's frames to the encoders; parts counts the tasks, each releasing done.
+    void encode(Job &job, QSemaphore &done, int &parts);
 
     QString m_source;
     QString m_name;
@@ -52,4 +58,6 @@ private:
     QObject *m_worker; // lives on m_thread
     std::unique_ptr<ChatStoreWriter> m_writer;
     std::unique_ptr<ChatStoreCheckpoint> m_checkpoint;
+    // Encode frames beside the store's thread, which meanwhile waits for its commit's sync.
+    QThreadPool m_encoders;
 };
