@@ -64,12 +64,41 @@ int ChatStoreCheckpoint::committed(void *self, sqlite3 *db, const char *name, in
         // then copies everything itself.
         QMutexLocker running(&that->m_running);
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (pages >= that->m_pages) {
-        QMutexLocker lock(&that->m_mutex);
+        return SQLITE_OK;
+    }
+    QMutexLocker lock(&that->m_mutex);
+    // Fewer frames than were copied: the WAL started again from its beginning.
+    if (pages < that->m_copied)
+        that->m_copied = 0;
+    that->m_frames = pages;
+    // Counted from what was copied, not from the WAL's size: the thread is not woken by every
+    // commit while the WAL waits to start again.
+    if (pages - that->m_copied >= that->m_pages) {
         that->m_wanted = true;
         that->m_wake.wakeOne();
     }
     return SQLITE_OK;
+}
+
+bool ChatStoreCheckpoint::catchUp() {
+    {
+        QMutexLocker lock(&m_mutex);
+        const int rest = m_frames - m_copied;
+        if (m_wanted || m_copied == 0 || rest <= 0 || rest > kCatchUpPages)
+            return false;
+    }
+    // Never waits for the thread's checkpoint.
+    if (!m_running.tryLock())
+        return false;
+    int copied = 0;
+    const int result =
+        sqlite3_wal_checkpoint_v2(m_writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied);
+    m_running.unlock();
+    if (result != SQLITE_OK)
+        return false;
+    QMutexLocker lock(&m_mutex);
+    m_copied = copied;
+    return true;
 }
 
 void ChatStoreCheckpoint::run() {
@@ -83,12 +112,15 @@ void ChatStoreCheckpoint::run() {
         lock.unlock();
         // Passive: the writer goes on meanwhile, and what it adds waits for the next one.
         QMutexLocker running(&m_running);
+        int copied = 0;
         const int result =
-            sqlite3_wal_checkpoint_v2(m_own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            sqlite3_wal_checkpoint_v2(m_own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied);
         running.unlock();
         if (result != SQLITE_OK && result != SQLITE_BUSY)
             qCWarning(lcChatServer) << "chat store: checkpoint failed:" << sqlite3_errmsg(m_own);
         lock.relock();
+        if (result == SQLITE_OK)
+            m_copied = copied;
         ++m_checkpoints;
     }
 }

@@ -10,13 +10,18 @@ struct sqlite3;
 
 // Copies the chat store's WAL back into the database file on a thread and connection of its
 // own, so that the writer's commits, which every message waits for, do not run checkpoints.
-// The writer's connection checkpoints itself again only when the WAL grows past kLimitPages
-// (the checkpoints fall behind), so the WAL cannot grow without bound.
+// The thread is asked once kPages frames wait to be copied. What the writer commits while the
+// thread copies keeps the WAL from starting again at its beginning, so the writer copies that
+// rest itself between its commits (catchUp()) when it is small; it checkpoints everything
+// itself only when the WAL grows past kLimitPages (the checkpoints fall behind), so the WAL
+// cannot grow without bound.
 class ChatStoreCheckpoint {
 public:
     // WAL pages after a commit that ask for a checkpoint: SQLite's own automatic threshold.
     static constexpr int kPages = 1000;
     static constexpr int kLimitPages = 16 * kPages;
+    // The most the writer copies itself.
+    static constexpr int kCatchUpPages = kPages / 4;
 
     // Takes the checkpoints of the writer's connection over; null (nothing changed) when a
     // connection of its own to the same file cannot be opened.
@@ -29,6 +34,10 @@ public:
 
     // Checkpoints run so far on the thread of its own.
     int checkpoints() const;
+    // On the writer's thread, between its commits: copies the frames the thread's last
+    // checkpoint left when they are few, so that the next commit starts the WAL again from its
+    // beginning. Whether it copied.
+    bool catchUp();
 
 private:
     ChatStoreCheckpoint(sqlite3 *writer, sqlite3 *own, int pages, int limitPages);
@@ -45,6 +54,8 @@ private:
     mutable QMutex m_mutex;
     QWaitCondition m_wake;
     bool m_wanted = false;
+    int m_frames = 0; // in the WAL after the writer's last commit
+    int m_copied = 0; // of them copied into the database file
     bool m_stop = false;
     int m_checkpoints = 0;
 };

@@ -18,6 +18,7 @@ private slots:
 
     void pagesReachTheDatabaseFile();
     void walStaysBoundedWithoutTheThread();
+    void walStartsAgainWhileCommitsGoOn();
     void memoryDatabaseKeepsItsOwnCheckpoints();
 
 private:
@@ -84,6 +85,45 @@ void tst_ChatStoreCheckpoint::walStaysBoundedWithoutTheThread() {
                  qPrintable(QStringLiteral("after %1 commits").arg(n + 1)));
     }
     QCOMPARE(checkpoint->checkpoints(), 0);
+}
+
+void tst_ChatStoreCheckpoint::walStartsAgainWhileCommitsGoOn() {
+    // The thread's checkpoint copies only what a reader no longer needs, as it copies only
+    // what was committed before it began while the writer goes on: the writer copies the rest
+    // itself, and its next commit starts the WAL again.
+    constexpr int kPages = 20;
+    auto checkpoint = ChatStoreCheckpoint::attach(SqliteStatement::handleOf(m_db), kPages, 1 << 20);
+    QVERIFY(checkpoint);
+    QVERIFY(!checkpoint->catchUp());
+    int n = 0;
+    for (; n < 3; ++n)
+        commitRow(n);
+    auto reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+    reader.setDatabaseName(file());
+    QVERIFY(reader.open());
+    {
+        QSqlQuery q(reader);
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM t")) && q.next());
+        // Until the thread is asked once: the commit that makes kPages frames.
+        const auto frames = [this] {
+            return (QFileInfo(file() + QStringLiteral("-wal")).size() - 32) / (kPageBytes + 24);
+        };
+        while (frames() < kPages)
+            commitRow(n++);
+        QTRY_COMPARE(checkpoint->checkpoints(), 1);
+        QVERIFY(q.exec(QStringLiteral("COMMIT")));
+    }
+    reader.close();
+    reader = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+
+    QVERIFY(checkpoint->catchUp());
+    QVERIFY(!checkpoint->catchUp());
+    commitRow(n++);
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && q.next());
+    QVERIFY2(q.value(1).toInt() < 5, qPrintable(q.value(1).toString()));
 }
 
 void tst_ChatStoreCheckpoint::memoryDatabaseKeepsItsOwnCheckpoints() {
