@@ -22,6 +22,7 @@ private slots:
     void heldListKeepsEveryReceiverName();
     void rowsAndHeldCopiesOfOneMessage();
     void copiesToWriteOutliveAFailedCommit();
+    void largeBatchKeepsOrderAndDuplicates();
 
 private:
     QSqlDatabase open();
@@ -202,6 +203,85 @@ void tst_OfflineStore::copiesToWriteOutliveAFailedCommit() {
     QCOMPARE(rows("chat_pending"), 1);
     QCOMPARE(store->pending(kReceiver).size(), 1);
     QCOMPARE(store->count(kReceiver), 1);
+}
+
+void tst_OfflineStore::largeBatchKeepsOrderAndDuplicates() {
+    // More messages than one statement takes, written as one batch: messages with guids new,
+    // known from an earlier batch or repeated within this one, without a guid, and without a
+    // receiver (only the guid is kept).
+    OfflineStore store(open());
+    QVERIFY(store.isReady());
+    const qint64 earlier = handOver(store, {}, {kReceiver}, QStringLiteral("g-known"));
+    QVERIFY(earlier > 0);
+
+    ChatMessage m;
+    m.senderCode = QStringLiteral("sender");
+    m.senderName = QStringLiteral("发送人");
+    QList<OfflineStore::Incoming> batch;
+    constexpr int kCount = 150;
+    QSet<QString> guids{QStringLiteral("g-known")};
+    for (int i = 0; i < kCount; ++i) {
+        m.content = QString::number(i);
+        QString guid = QStringLiteral("g-%1").arg(i);
+        QStringList offline{kReceiver};
+        QStringList live;
+        if (i == 10 || i == 100)
+            guid = QStringLiteral("g-known");
+        else if (i == 70 || i == 140)
+            guid = QStringLiteral("g-5"); // repeats message 5
+        else if (i % 7 == 0)
+            guid.clear();
+        if (i % 3 == 0)
+            live = {kOther}, offline.clear();
+        if (i == 120)
+            offline.clear(), live.clear();
+        if (!guid.isEmpty())
+            guids.insert(guid);
+        batch.append({m, offline, guid, false, live});
+    }
+    QVERIFY(store.store(batch));
+
+    QSet<int> duplicates{10, 100, 70, 140};
+    qint64 previous = earlier;
+    int offlineCopies = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const OfflineStore::Incoming &in = batch[i];
+        QCOMPARE(in.duplicate, duplicates.contains(i));
+        if (i == 10 || i == 100) {
+            QCOMPARE(in.message.id, earlier);
+        } else if (i == 70 || i == 140) {
+            QCOMPARE(in.message.id, batch[5].message.id);
+        } else if (i == 120) {
+            QCOMPARE(in.message.id, 0);
+        } else {
+            // New ids grow in the batch's order.
+            QVERIFY2(in.message.id > previous, qPrintable(QString::number(i)));
+            previous = in.message.id;
+            offlineCopies += int(in.receivers.size());
+        }
+    }
+    // The repeated message 120 has no row; duplicates were taken back.
+    QCOMPARE(rows("chat_messages"), 1 + kCount - int(duplicates.size()) - 1);
+    const QList<ChatMessage> kept = store.pending(kReceiver);
+    QCOMPARE(kept.size(), 1 + offlineCopies);
+    QCOMPARE(kept.first().id, earlier);
+    for (qsizetype i = 2; i < kept.size(); ++i)
+        QVERIFY(kept[i].content.toInt() > kept[i - 1].content.toInt());
+
+    // Acknowledged in one go, beyond one statement's ids: every row goes.
+    QList<qint64> ids;
+    for (const ChatMessage &k : kept)
+        ids.append(k.id);
+    QList<qint64> held;
+    for (const OfflineStore::Incoming &in : std::as_const(batch))
+        if (!in.duplicate && !in.live.isEmpty())
+            held.append(in.message.id);
+    QList<OfflineStore::Incoming> none;
+    QVERIFY(store.store(none, {{kReceiver, ids}, {kOther, held}}));
+    QVERIFY(store.store(none));
+    QCOMPARE(rows("chat_pending"), 0);
+    QCOMPARE(rows("chat_messages"), 0);
+    QCOMPARE(rows("chat_sent"), int(guids.size()));
 }
 
 QTEST_GUILESS_MAIN(tst_OfflineStore)
