@@ -189,6 +189,12 @@ bool ChatStoreWriter::storeRows(const QList<Incoming *> &rows, qint64 now, QList
     for (Incoming *in : rows)
         if (!in->senderGuid.isEmpty())
             guided.append(in);
+    // In key order, each insert finds its place beside the last one's (a guid given twice
+    // keeps its first message: the sort is stable).
+    std::stable_sort(guided.begin(), guided.end(), [](const Incoming *a, const Incoming *b) {
+        const int sender = a->message.senderCode.compare(b->message.senderCode);
+        return sender != 0 ? sender < 0 : a->senderGuid < b->senderGuid;
+    });
     if (!guided.isEmpty()) {
         ChatStoreStatement &sent = statement(Kind::Sent, int(guided.size()));
         at = 0;
@@ -244,7 +250,8 @@ bool ChatStoreWriter::lookUpStored(Incoming &in) {
     return true;
 }
 
-bool ChatStoreWriter::keepCopies(const QList<Copy> &copies) {
+bool ChatStoreWriter::keepCopies(QList<Copy> copies) {
+    std::sort(copies.begin(), copies.end());
     return inChunks(copies, [this](const QList<Copy> &chunk) {
         ChatStoreStatement &q = statement(Kind::Pending, int(chunk.size()));
         int at = 0;
@@ -256,7 +263,8 @@ bool ChatStoreWriter::keepCopies(const QList<Copy> &copies) {
     });
 }
 
-bool ChatStoreWriter::settle(const QList<qint64> &ids, bool gone) {
+bool ChatStoreWriter::settle(QList<qint64> ids, bool gone) {
+    std::sort(ids.begin(), ids.end());
     return inChunks(ids, [this, gone](const QList<qint64> &chunk) {
         ChatStoreStatement &q = statement(gone ? Kind::Gone : Kind::Clear, int(chunk.size()));
         for (int i = 0; i < chunk.size(); ++i)
@@ -265,7 +273,8 @@ bool ChatStoreWriter::settle(const QList<qint64> &ids, bool gone) {
     });
 }
 
-bool ChatStoreWriter::removeAcknowledged(const QString &account, const QList<qint64> &ids) {
+bool ChatStoreWriter::removeAcknowledged(const QString &account, QList<qint64> ids) {
+    std::sort(ids.begin(), ids.end());
     return inChunks(ids, [this, &account](const QList<qint64> &chunk) {
         ChatStoreStatement &q = statement(Kind::Unpend, int(chunk.size()));
         q.bind(0, account);

@@ -34,7 +34,9 @@ public:
     // Inside a transaction the caller runs:
     // one message with its rows and guid; copies to announce are added to announce.
     bool storeOne(OfflineStore::Incoming &in, QList<OfflineStore::Copy> *announce);
-    bool keepCopies(const QList<OfflineStore::Copy> &copies);
+    // Rows in key order, as the statements below: the inserts and deletes of a batch then
+    // walk the tables once.
+    bool keepCopies(QList<OfflineStore::Copy> copies);
 
 private:
     enum class Kind { Message, Sent, Pending, Gone, Clear, Unpend };
@@ -49,8 +51,8 @@ private:
     bool remember(OfflineStore::Incoming &in, qint64 now);
     bool lookUpStored(OfflineStore::Incoming &in);
     // Deletes the messages no copy waits for, or clears their lists of copies in flight.
-    bool settle(const QList<qint64> &ids, bool gone);
-    bool removeAcknowledged(const QString &account, const QList<qint64> &ids);
+    bool settle(QList<qint64> ids, bool gone);
+    bool removeAcknowledged(const QString &account, QList<qint64> ids);
     bool begin();
     bool commit();
     void rollback();

@@ -27,9 +27,13 @@ SqliteStatement::~SqliteStatement() {
 }
 
 void SqliteStatement::bind(int position, const QString &text) {
+    // Converted here, where it is several times faster than SQLite's own conversion, and kept
+    // until the statement ran rather than copied once more.
+    m_texts.append(text.toUtf8());
+    const QByteArray &utf8 = m_texts.constLast();
     // Never a null pointer, so that a null QString is kept as "", not NULL.
-    sqlite3_bind_text16(m_statement, position + 1, text.utf16(),
-                        int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    sqlite3_bind_text(m_statement, position + 1, utf8.isNull() ? "" : utf8.constData(),
+                      int(utf8.size()), SQLITE_STATIC);
 }
 
 void SqliteStatement::bindUtf8(int position, QByteArrayView text) {
@@ -51,7 +55,7 @@ bool SqliteStatement::exec(const char *what, qint64 *value) {
     if (result != SQLITE_DONE)
         qCWarning(lcChatServer) << "chat store:" << what << sqlite3_errmsg(m_db);
     // Reset at once: a write left running would hold up the commit.
-    sqlite3_reset(m_statement);
+    reset();
     return result == SQLITE_DONE;
 }
 
@@ -61,8 +65,15 @@ bool SqliteStatement::exec(const char *what, QList<qint64> *values) {
         values->append(sqlite3_column_int64(m_statement, 0));
     if (result != SQLITE_DONE)
         qCWarning(lcChatServer) << "chat store:" << what << sqlite3_errmsg(m_db);
-    sqlite3_reset(m_statement);
+    reset();
     return result == SQLITE_DONE;
+}
+
+void SqliteStatement::reset() {
+    sqlite3_reset(m_statement);
+    // The texts bound go: nothing may point at them.
+    sqlite3_clear_bindings(m_statement);
+    m_texts.clear();
 }
 
 int SqliteStatement::changes() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QSqlDatabase>
@@ -35,6 +36,9 @@ public:
     int changes() const;
 
 private:
+    void reset();
+
     sqlite3 *m_db;
     sqlite3_stmt *m_statement = nullptr;
+    QList<QByteArray> m_texts; // bound until the statement ran
 };
