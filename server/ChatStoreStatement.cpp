@@ -78,6 +78,10 @@ int ChatStoreStatement::changes() const {
     return m_direct ? m_direct->changes() : m_query->numRowsAffected();
 }
 
+qint64 ChatStoreStatement::lastInsertId() const {
+    return m_direct ? m_direct->lastInsertId() : 0;
+}
+
 bool ChatStoreStatement::exec(QSqlQuery &q, const char *what) {
     if (q.exec())
         return true;

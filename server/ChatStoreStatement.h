@@ -33,6 +33,8 @@ public:
     // Runs it and appends the first column of every row it returns to values.
     bool exec(const char *what, QList<qint64> *values);
     int changes() const;
+    // On SQLite, the rowid of the last row the connection inserted.
+    qint64 lastInsertId() const;
 
     // Runs the prepared query; a failure is logged with what it was for.
     static bool exec(QSqlQuery &q, const char *what);

@@ -7,7 +7,6 @@
 #include "SqliteStatement.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <QSqlError>
 
 #include <algorithm>
@@ -92,12 +91,15 @@ ChatStoreStatement &ChatStoreWriter::statement(Kind kind, int count) {
     case Kind::Message:
         sql = "INSERT INTO chat_messages (type, content, sender_code, sender_name, send_time,"
               " group_id, group_name, group_type, in_flight) VALUES " +
-              repeated("(?, ?, ?, ?, ?, ?, ?, ?, ?)", count) + " RETURNING id";
+              repeated("(?, ?, ?, ?, ?, ?, ?, ?, ?)", count);
+        // SQLite gives the rows of one insert consecutive ids, the last one known without
+        // RETURNING (which costs a temporary table per run); elsewhere they come back.
+        if (!m_handle)
+            sql += " RETURNING id";
         break;
     case Kind::Sent:
-        // Only the new guids come back, named by their message's id.
         sql = "INSERT INTO chat_sent (sender, guid, msg_id, dateline) VALUES " +
-              repeated("(?, ?, ?, ?)", count) + " ON CONFLICT DO NOTHING RETURNING msg_id";
+              repeated("(?, ?, ?, ?)", count) + " ON CONFLICT DO NOTHING";
         break;
     case Kind::Pending:
         sql = "INSERT INTO chat_pending (account, msg_id) VALUES " + repeated("(?, ?)", count) +
@@ -173,6 +175,10 @@ bool ChatStoreWriter::storeRows(const QList<Incoming *> &rows, qint64 now, QList
     ids.reserve(rows.size());
     if (!q.exec("storing messages", &ids))
         return false;
+    if (m_handle) {
+        for (qint64 id = q.lastInsertId() - rows.size() + 1; ids.size() < rows.size(); ++id)
+            ids.append(id);
+    }
     if (ids.size() != rows.size()) {
         qCWarning(lcChatServer) << "chat store: storing" << rows.size() << "messages gave"
                                 << ids.size() << "ids";
@@ -204,17 +210,20 @@ bool ChatStoreWriter::storeRows(const QList<Incoming *> &rows, qint64 now, QList
             sent.bind(at++, in->message.id);
             sent.bind(at++, now);
         }
-        QList<qint64> fresh;
-        if (!sent.exec("remembering guids", &fresh))
+        if (!sent.exec("remembering guids"))
             return false;
-        if (fresh.size() < guided.size()) {
-            const QSet<qint64> isNew(fresh.cbegin(), fresh.cend());
+        // Some were known: those whose guid names another message.
+        if (sent.changes() < guided.size()) {
             for (Incoming *in : std::as_const(guided)) {
-                if (isNew.contains(in->message.id))
+                const qint64 own = in->message.id;
+                if (!lookUpStored(*in))
+                    return false;
+                if (in->message.id == own) {
+                    in->duplicate = false;
                     continue;
-                m_fixed->drop.bind(0, in->message.id);
-                if (!m_fixed->drop.exec("taking back a message stored before") ||
-                    !lookUpStored(*in))
+                }
+                m_fixed->drop.bind(0, own);
+                if (!m_fixed->drop.exec("taking back a message stored before"))
                     return false;
             }
         }
@@ -232,10 +241,9 @@ bool ChatStoreWriter::remember(Incoming &in, qint64 now) {
     sent.bind(1, in.senderGuid);
     sent.bind(2, in.message.id);
     sent.bind(3, now);
-    QList<qint64> fresh;
-    if (!sent.exec("remembering a guid", &fresh))
+    if (!sent.exec("remembering a guid"))
         return false;
-    return !fresh.isEmpty() || lookUpStored(in);
+    return sent.changes() > 0 || lookUpStored(in);
 }
 
 bool ChatStoreWriter::lookUpStored(Incoming &in) {

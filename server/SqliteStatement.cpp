@@ -76,6 +76,10 @@ void SqliteStatement::reset() {
     m_texts.clear();
 }
 
+qint64 SqliteStatement::lastInsertId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
+
 int SqliteStatement::changes() const {
     return sqlite3_changes(m_db);
 }

@@ -34,6 +34,7 @@ public:
     bool exec(const char *what, QList<qint64> *values);
     // Rows the last exec on the connection inserted, changed or deleted.
     int changes() const;
+    qint64 lastInsertId() const;
 
 private:
     void reset();
