@@ -51,6 +51,10 @@ void ChatStoreThread::open() {
         q.exec(statement);
         q.finish();
     }
+    // A statement of several rows keeps a journal of the pages it changes, to take itself
+    // back alone; in a file, that journal cost more writes than the WAL.
+    if (SqliteStatement::handleOf(db))
+        q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
     m_writer = std::make_unique<ChatStoreWriter>(db);
     m_checkpoint = ChatStoreCheckpoint::attach(SqliteStatement::handleOf(db));
 }
