@@ -5,7 +5,7 @@
 #include <sqlite3.h>
 
 std::unique_ptr<ChatStoreCheckpoint> ChatStoreCheckpoint::attach(sqlite3 *writer, int pages,
-                                                                 int limitPages) {
+                                                                 int limitPages, int restartPages) {
     const char *file = writer ? sqlite3_db_filename(writer, "main") : nullptr;
     // An in-memory or temporary database has no file another connection could open.
     if (!file || !*file)
@@ -29,11 +29,13 @@ std::unique_ptr<ChatStoreCheckpoint> ChatStoreCheckpoint::attach(sqlite3 *writer
         return nullptr;
     }
     return std::unique_ptr<ChatStoreCheckpoint>(
-        new ChatStoreCheckpoint(writer, own, pages, limitPages));
+        new ChatStoreCheckpoint(writer, own, pages, limitPages, restartPages));
 }
 
-ChatStoreCheckpoint::ChatStoreCheckpoint(sqlite3 *writer, sqlite3 *own, int pages, int limitPages)
-    : m_writer(writer), m_own(own), m_pages(pages), m_limitPages(limitPages) {
+ChatStoreCheckpoint::ChatStoreCheckpoint(sqlite3 *writer, sqlite3 *own, int pages, int limitPages,
+                                         int restartPages)
+    : m_writer(writer), m_own(own), m_pages(pages), m_limitPages(limitPages),
+      m_restartPages(restartPages) {
     m_thread.reset(QThread::create([this] { run(); }));
     m_thread->setObjectName(QStringLiteral("chat checkpoints"));
     m_thread->start();
@@ -84,7 +86,8 @@ bool ChatStoreCheckpoint::catchUp() {
     {
         QMutexLocker lock(&m_mutex);
         const int rest = m_frames - m_copied;
-        if (m_wanted || m_copied == 0 || rest <= 0 || rest > kCatchUpPages)
+        if (m_wanted || m_frames < m_restartPages || m_copied == 0 || rest <= 0 ||
+            rest > kCatchUpPages)
             return false;
     }
     // Never waits for the thread's checkpoint.

@@ -22,11 +22,15 @@ public:
     static constexpr int kLimitPages = 16 * kPages;
     // The most the writer copies itself.
     static constexpr int kCatchUpPages = kPages / 4;
+    // WAL frames before the writer copies that rest: each time, its commits wait for a sync of
+    // the database file, so the WAL starts again only every few of the thread's checkpoints.
+    static constexpr int kRestartPages = 4 * kPages;
 
     // Takes the checkpoints of the writer's connection over; null (nothing changed) when a
     // connection of its own to the same file cannot be opened.
     static std::unique_ptr<ChatStoreCheckpoint> attach(sqlite3 *writer, int pages = kPages,
-                                                       int limitPages = kLimitPages);
+                                                       int limitPages = kLimitPages,
+                                                       int restartPages = kRestartPages);
     // The writer checkpoints itself again; called on the writer's thread.
     ~ChatStoreCheckpoint();
     ChatStoreCheckpoint(const ChatStoreCheckpoint &) = delete;
@@ -34,13 +38,13 @@ public:
 
     // Checkpoints run so far on the thread of its own.
     int checkpoints() const;
-    // On the writer's thread, between its commits: copies the frames the thread's last
-    // checkpoint left when they are few, so that the next commit starts the WAL again from its
-    // beginning. Whether it copied.
+    // On the writer's thread, between its commits: once the WAL holds restartPages frames,
+    // copies the frames the thread's last checkpoint left when they are few, so that the next
+    // commit starts the WAL again from its beginning. Whether it copied.
     bool catchUp();
 
 private:
-    ChatStoreCheckpoint(sqlite3 *writer, sqlite3 *own, int pages, int limitPages);
+    ChatStoreCheckpoint(sqlite3 *writer, sqlite3 *own, int pages, int limitPages, int restartPages);
     static int committed(void *self, sqlite3 *db, const char *name, int pages);
     void run();
 
@@ -48,6 +52,7 @@ private:
     sqlite3 *m_own;
     const int m_pages;
     const int m_limitPages;
+    const int m_restartPages;
     // Held while a checkpoint runs, so that the writer's own one waits for the thread's.
     QMutex m_running;
     std::unique_ptr<QThread> m_thread;

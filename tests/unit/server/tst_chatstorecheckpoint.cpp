@@ -18,6 +18,7 @@ private slots:
 
     void pagesReachTheDatabaseFile();
     void walStaysBoundedWithoutTheThread();
+    void walStartsAgainWhileCommitsGoOn_data();
     void walStartsAgainWhileCommitsGoOn();
     void memoryDatabaseKeepsItsOwnCheckpoints();
 
@@ -87,12 +88,20 @@ void tst_ChatStoreCheckpoint::walStaysBoundedWithoutTheThread() {
     QCOMPARE(checkpoint->checkpoints(), 0);
 }
 
+void tst_ChatStoreCheckpoint::walStartsAgainWhileCommitsGoOn_data() {
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("WAL large enough to start again") << true;
+    QTest::newRow("WAL below the size to start again") << false;
+}
+
 void tst_ChatStoreCheckpoint::walStartsAgainWhileCommitsGoOn() {
+    QFETCH(bool, restart);
     // The thread's checkpoint copies only what a reader no longer needs, as it copies only
     // what was committed before it began while the writer goes on: the writer copies the rest
     // itself, and its next commit starts the WAL again.
     constexpr int kPages = 20;
-    auto checkpoint = ChatStoreCheckpoint::attach(SqliteStatement::handleOf(m_db), kPages, 1 << 20);
+    auto checkpoint = ChatStoreCheckpoint::attach(SqliteStatement::handleOf(m_db), kPages, 1 << 20,
+                                                  restart ? kPages : 1 << 20);
     QVERIFY(checkpoint);
     QVERIFY(!checkpoint->catchUp());
     int n = 0;
@@ -118,12 +127,13 @@ void tst_ChatStoreCheckpoint::walStartsAgainWhileCommitsGoOn() {
     reader = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
 
-    QVERIFY(checkpoint->catchUp());
+    QCOMPARE(checkpoint->catchUp(), restart);
     QVERIFY(!checkpoint->catchUp());
     commitRow(n++);
     QSqlQuery q(m_db);
     QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && q.next());
-    QVERIFY2(q.value(1).toInt() < 5, qPrintable(q.value(1).toString()));
+    const int frames = q.value(1).toInt();
+    QVERIFY2(restart ? frames < 5 : frames > kPages, qPrintable(QString::number(frames)));
 }
 
 void tst_ChatStoreCheckpoint::memoryDatabaseKeepsItsOwnCheckpoints() {
