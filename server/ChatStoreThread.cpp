@@ -6,9 +6,12 @@
 #include "SqlDialect.h"
 #include "SqliteStatement.h"
 
+#include <QRunnable>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <vector>
 
 ChatStoreThread::ChatStoreThread(const QSqlDatabase &db, QObject *parent)
     : QObject(parent), m_source(db.connectionName()),
@@ -72,9 +75,14 @@ void ChatStoreThread::write(const std::shared_ptr<Job> &job) {
 
 void ChatStoreThread::run(Job &job) {
     QSemaphore encoded;
-    int parts = 0;
+    std::vector<std::unique_ptr<QRunnable>> parts;
     const bool ok = m_writer && m_writer->write(job.batch, [&] { encode(job, encoded, parts); });
-    encoded.acquire(parts);
+    // Parts no encoder has begun yet are encoded here: on a busy machine a thread of the pool
+    // may wake long after the commit.
+    for (const std::unique_ptr<QRunnable> &part : parts)
+        if (m_encoders.tryTake(part.get()))
+            part->run();
+    encoded.acquire(int(parts.size()));
     if (!ok) {
         job.batch.ok = false;
         job.frames.clear();
@@ -85,7 +93,8 @@ void ChatStoreThread::run(Job &job) {
         m_checkpoint->catchUp();
 }
 
-void ChatStoreThread::encode(Job &job, QSemaphore &done, int &parts) {
+void ChatStoreThread::encode(Job &job, QSemaphore &done,
+                             std::vector<std::unique_ptr<QRunnable>> &parts) {
     // Ids and duplicate marks are final; only the commit runs meanwhile, touching neither.
     const qsizetype count = job.batch.messages.size();
     job.frames.resize(count);
@@ -93,13 +102,15 @@ void ChatStoreThread::encode(Job &job, QSemaphore &done, int &parts) {
     const OfflineStore::Incoming *messages = std::as_const(job.batch.messages).constData();
     for (qsizetype first = 0; first < count; first += kFramesAtOnce) {
         const qsizetype end = std::min(count, first + kFramesAtOnce);
-        ++parts;
-        m_encoders.start([frames, messages, first, end, &done] {
+        QRunnable *part = QRunnable::create([frames, messages, first, end, &done] {
             for (qsizetype i = first; i < end; ++i)
                 if (!messages[i].duplicate)
                     frames[i] = messages[i].message.frame();
             done.release();
         });
+        part->setAutoDelete(false);
+        parts.emplace_back(part);
+        m_encoders.start(part);
     }
 }
 

@@ -11,8 +11,10 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class ChatStoreCheckpoint;
+class QRunnable;
 class ChatStoreWriter;
 
 // The chat store's writing on a thread of its own, with its own connection to the same
@@ -49,8 +51,8 @@ private:
     // On the thread.
     void open();
     void run(Job &job);
-    // Hands the batch's frames to the encoders; parts counts the tasks, each releasing done.
-    void encode(Job &job, QSemaphore &done, int &parts);
+    // Hands the batch's frames to the encoders in parts, each releasing done once run.
+    void encode(Job &job, QSemaphore &done, std::vector<std::unique_ptr<QRunnable>> &parts);
 
     QString m_source;
     QString m_name;
