@@ -59,6 +59,11 @@ int ChatStoreCheckpoint::checkpoints() const {
     return m_checkpoints;
 }
 
+int ChatStoreCheckpoint::walFrames() const {
+    QMutexLocker lock(&m_mutex);
+    return m_frames;
+}
+
 int ChatStoreCheckpoint::committed(void *self, sqlite3 *db, const char *name, int pages) {
     auto *that = static_cast<ChatStoreCheckpoint *>(self);
     if (pages >= that->m_limitPages) {
@@ -73,35 +78,12 @@ int ChatStoreCheckpoint::committed(void *self, sqlite3 *db, const char *name, in
     if (pages < that->m_copied)
         that->m_copied = 0;
     that->m_frames = pages;
-    // Counted from what was copied, not from the WAL's size: the thread is not woken by every
-    // commit while the WAL waits to start again.
-    if (pages - that->m_copied >= that->m_pages) {
+    if (pages - that->m_copied >= that->m_pages ||
+        (pages >= that->m_restartPages && pages > that->m_copied)) {
         that->m_wanted = true;
         that->m_wake.wakeOne();
     }
     return SQLITE_OK;
-}
-
-bool ChatStoreCheckpoint::catchUp() {
-    {
-        QMutexLocker lock(&m_mutex);
-        const int rest = m_frames - m_copied;
-        if (m_wanted || m_frames < m_restartPages || m_copied == 0 || rest <= 0 ||
-            rest > kCatchUpPages)
-            return false;
-    }
-    // Never waits for the thread's checkpoint.
-    if (!m_running.tryLock())
-        return false;
-    int copied = 0;
-    const int result =
-        sqlite3_wal_checkpoint_v2(m_writer, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, &copied);
-    m_running.unlock();
-    if (result != SQLITE_OK)
-        return false;
-    QMutexLocker lock(&m_mutex);
-    m_copied = copied;
-    return true;
 }
 
 void ChatStoreCheckpoint::run() {

@@ -10,20 +10,17 @@ struct sqlite3;
 
 // Copies the chat store's WAL back into the database file on a thread and connection of its
 // own, so that the writer's commits, which every message waits for, do not run checkpoints.
-// The thread is asked once kPages frames wait to be copied. What the writer commits while the
-// thread copies keeps the WAL from starting again at its beginning, so the writer copies that
-// rest itself between its commits (catchUp()) when it is small; it checkpoints everything
-// itself only when the WAL grows past kLimitPages (the checkpoints fall behind), so the WAL
-// cannot grow without bound.
+// The thread is asked once kPages frames wait to be copied, not after every commit: its syncs
+// of the database file would lengthen the writer's. Frames committed while it copies keep the
+// WAL from starting again at its beginning, so once the WAL holds kRestartPages frames the
+// thread is asked after every commit, until one of its checkpoints copied everything before the
+// writer's next commit. The writer checkpoints everything itself only when the WAL grows past
+// kLimitPages (the checkpoints fall behind), so the WAL cannot grow without bound.
 class ChatStoreCheckpoint {
 public:
     // WAL pages after a commit that ask for a checkpoint: SQLite's own automatic threshold.
     static constexpr int kPages = 1000;
     static constexpr int kLimitPages = 16 * kPages;
-    // The most the writer copies itself.
-    static constexpr int kCatchUpPages = kPages / 4;
-    // WAL frames before the writer copies that rest: each time, its commits wait for a sync of
-    // the database file, so the WAL starts again only every few of the thread's checkpoints.
     static constexpr int kRestartPages = 4 * kPages;
 
     // Takes the checkpoints of the writer's connection over; null (nothing changed) when a
@@ -38,10 +35,8 @@ public:
 
     // Checkpoints run so far on the thread of its own.
     int checkpoints() const;
-    // On the writer's thread, between its commits: once the WAL holds restartPages frames,
-    // copies the frames the thread's last checkpoint left when they are few, so that the next
-    // commit starts the WAL again from its beginning. Whether it copied.
-    bool catchUp();
+    // Frames in the WAL after the writer's last commit.
+    int walFrames() const;
 
 private:
     ChatStoreCheckpoint(sqlite3 *writer, sqlite3 *own, int pages, int limitPages, int restartPages);

@@ -88,9 +88,6 @@ void ChatStoreThread::run(Job &job) {
         job.frames.clear();
     }
     job.finished.release();
-    // Between commits, while the batch is forwarded.
-    if (m_checkpoint)
-        m_checkpoint->catchUp();
 }
 
 void ChatStoreThread::encode(Job &job, QSemaphore &done,

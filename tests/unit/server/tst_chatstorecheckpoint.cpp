@@ -18,7 +18,6 @@ private slots:
 
     void pagesReachTheDatabaseFile();
     void walStaysBoundedWithoutTheThread();
-    void walStartsAgainWhileCommitsGoOn_data();
     void walStartsAgainWhileCommitsGoOn();
     void memoryDatabaseKeepsItsOwnCheckpoints();
 
@@ -88,52 +87,26 @@ void tst_ChatStoreCheckpoint::walStaysBoundedWithoutTheThread() {
     QCOMPARE(checkpoint->checkpoints(), 0);
 }
 
-void tst_ChatStoreCheckpoint::walStartsAgainWhileCommitsGoOn_data() {
-    QTest::addColumn<bool>("restart");
-    QTest::newRow("WAL large enough to start again") << true;
-    QTest::newRow("WAL below the size to start again") << false;
-}
-
 void tst_ChatStoreCheckpoint::walStartsAgainWhileCommitsGoOn() {
-    QFETCH(bool, restart);
-    // The thread's checkpoint copies only what a reader no longer needs, as it copies only
-    // what was committed before it began while the writer goes on: the writer copies the rest
-    // itself, and its next commit starts the WAL again.
+    // Frames committed while the thread copies keep the WAL from starting again; once it is
+    // large, every commit asks the thread, and a checkpoint that copies everything before the
+    // next commit lets that commit start the WAL again.
     constexpr int kPages = 20;
-    auto checkpoint = ChatStoreCheckpoint::attach(SqliteStatement::handleOf(m_db), kPages, 1 << 20,
-                                                  restart ? kPages : 1 << 20);
+    auto checkpoint =
+        ChatStoreCheckpoint::attach(SqliteStatement::handleOf(m_db), kPages, 1 << 20, 2 * kPages);
     QVERIFY(checkpoint);
-    QVERIFY(!checkpoint->catchUp());
+    QVERIFY(QSqlQuery(m_db).exec(QStringLiteral("PRAGMA synchronous = OFF")));
     int n = 0;
-    for (; n < 3; ++n)
-        commitRow(n);
-    auto reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-    reader.setDatabaseName(file());
-    QVERIFY(reader.open());
-    {
-        QSqlQuery q(reader);
-        QVERIFY(q.exec(QStringLiteral("BEGIN")));
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM t")) && q.next());
-        // Until the thread is asked once: the commit that makes kPages frames.
-        const auto frames = [this] {
-            return (QFileInfo(file() + QStringLiteral("-wal")).size() - 32) / (kPageBytes + 24);
-        };
-        while (frames() < kPages)
-            commitRow(n++);
-        QTRY_COMPARE(checkpoint->checkpoints(), 1);
-        QVERIFY(q.exec(QStringLiteral("COMMIT")));
+    while (checkpoint->walFrames() < 2 * kPages)
+        commitRow(n++);
+    bool restarted = false;
+    for (int i = 0; i < 20 && !restarted; ++i) {
+        const int before = checkpoint->checkpoints();
+        commitRow(n++);
+        restarted = checkpoint->walFrames() < kPages;
+        QTRY_VERIFY(restarted || checkpoint->checkpoints() > before);
     }
-    reader.close();
-    reader = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("reader"));
-
-    QCOMPARE(checkpoint->catchUp(), restart);
-    QVERIFY(!checkpoint->catchUp());
-    commitRow(n++);
-    QSqlQuery q(m_db);
-    QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) && q.next());
-    const int frames = q.value(1).toInt();
-    QVERIFY2(restart ? frames < 5 : frames > kPages, qPrintable(QString::number(frames)));
+    QVERIFY2(restarted, qPrintable(QString::number(checkpoint->walFrames())));
 }
 
 void tst_ChatStoreCheckpoint::memoryDatabaseKeepsItsOwnCheckpoints() {
