@@ -36,6 +36,7 @@ AppFixture::AppFixture(Config config)
     BackgroundService::install(std::make_unique<RecordingBackgroundService>(&m_backgroundCalls));
     AppExit::setHandler([this] { ++m_quits; });
     ShellTimings::current().splashDelayMs = config.splashDelayMs;
+    ShellTimings::current().msgAutoCloseMs = config.msgAutoCloseMs;
     Global::setStartUp(AppScreens::startUp());
     m_stage = &Global::createStage(config.width, config.height);
     m_main = std::make_unique<AppMain>(m_stage);

@@ -35,6 +35,9 @@ public:
         QString profileDir;    // empty: a fresh temporary folder
         QString configFile;    // INI overriding the build settings; empty: none
         int splashDelayMs = 0;
+        // Messages stay until a test hides them or reads them gone: on a loaded machine the
+        // product's 2 s can pass between a message and the check that reads it.
+        int msgAutoCloseMs = 60000;
     };
 
     AppFixture();
