@@ -7,7 +7,6 @@ CommandLineReader::CommandLineReader(qsizetype maxLineBytes, DecodeLimits limits
 
 void CommandLineReader::reset() {
     m_buffer.clear();
-    m_start = 0;
     m_scanned = 0;
     m_failed = false;
 }
@@ -22,7 +21,7 @@ QList<CommandLineReader::Event> CommandLineReader::feed(QByteArrayView data) {
     if (!direct)
         m_buffer.append(data);
     const QByteArrayView buffer = direct ? data : QByteArrayView(m_buffer);
-    qsizetype start = m_start;
+    qsizetype start = 0;
     qsizetype scanned = direct ? 0 : m_scanned;
     while (true) {
         const qsizetype end = buffer.indexOf('\n', start + scanned);
@@ -36,7 +35,7 @@ QList<CommandLineReader::Event> CommandLineReader::feed(QByteArrayView data) {
                      QStringLiteral("command line longer than %1 bytes").arg(m_maxLineBytes)});
                 m_failed = true;
                 m_buffer.clear();
-                m_start = m_scanned = 0;
+                m_scanned = 0;
                 return events;
             }
             break;
@@ -65,7 +64,6 @@ QList<CommandLineReader::Event> CommandLineReader::feed(QByteArrayView data) {
         m_buffer = buffer.sliced(start).toByteArray();
     else if (start > 0)
         m_buffer.remove(0, start);
-    m_start = 0;
     m_scanned = scanned;
     return events;
 }

@@ -30,16 +30,15 @@ public:
     QList<Event> feed(QByteArrayView data);
 
     bool failed() const { return m_failed; }
-    qsizetype bufferedBytes() const { return m_buffer.size() - m_start; }
+    qsizetype bufferedBytes() const { return m_buffer.size(); }
     void reset();
 
 private:
     qsizetype m_maxLineBytes;
     DecodeLimits m_limits;
-    Inflater m_inflater; // one zlib state for every line of the stream
-    QByteArray m_buffer;
-    qsizetype m_start = 0;   // first byte not yet consumed
-    qsizetype m_scanned = 0; // bytes from m_start already known to hold no LF
+    Inflater m_inflater;     // one zlib state for every line of the stream
+    QByteArray m_buffer;     // an unfinished line, all that is kept between feeds
+    qsizetype m_scanned = 0; // bytes of it already known to hold no LF
     bool m_failed = false;
 };
 
