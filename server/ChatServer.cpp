@@ -158,7 +158,7 @@ void ChatServer::close() {
     m_offline.writeOverdue(std::numeric_limits<qint64>::max());
     flush();
     m_listener->close();
-    const QList<ChatSession *> sessions = m_sessions;
+    const QList<ChatSession *> sessions = m_sessions.values();
     for (ChatSession *s : sessions)
         s->disconnectFromPeer();
     submitFrames();
@@ -192,8 +192,7 @@ void ChatServer::accept(int fd) {
     auto shared = std::make_shared<ChatIoLoop::Shared>();
     auto *session = new ChatSession(id, loop, shared, address, peerPort, m_loginTimeoutMs,
                                     m_idleTimeoutMs, this);
-    m_sessions.append(session);
-    m_byId.insert(id, session);
+    m_sessions.insert(id, session);
     connect(session, &ChatSession::closed, this, &ChatServer::removeSession);
     loop.add(id, fd, m_maxLineBytes, std::move(shared));
 }
@@ -207,7 +206,7 @@ void ChatServer::takeEvents() {
             if (ev.kind == ChatIoLoop::Event::Closed)
                 freed = true;
             // Gone meanwhile (dropped, or the server closed): what it sent is not acted on.
-            ChatSession *session = m_byId.value(ev.id);
+            ChatSession *session = m_sessions.value(ev.id);
             if (!session)
                 continue;
             switch (ev.kind) {
@@ -488,7 +487,7 @@ void ChatServer::forward(const QByteArray &frame, const QStringList &targets) {
 
 void ChatServer::deliverKeptToAll() {
     flush();
-    const QList<ChatSession *> sessions = m_sessions;
+    const QList<ChatSession *> sessions = m_sessions.values();
     for (ChatSession *session : sessions)
         if (session->isLoggedIn())
             deliverKept(session);
@@ -556,8 +555,7 @@ void ChatServer::detach(ChatSession *session) {
 
 void ChatServer::removeSession(ChatSession *session) {
     detach(session);
-    m_byId.remove(session->id());
-    if (!m_sessions.removeAll(session))
+    if (!m_sessions.remove(session->id()))
         return;
     const QHostAddress address = session->peerAddress();
     if (--m_perAddress[address] <= 0) {

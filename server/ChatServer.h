@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -160,8 +161,8 @@ private:
     quint64 m_lastId = 0;
     bool m_submitPosted = false;
     bool m_takingEvents = false;
-    QList<ChatSession *> m_sessions;
-    QHash<quint64, ChatSession *> m_byId;
+    // By id, so in the order they connected.
+    QMap<quint64, ChatSession *> m_sessions;
     QHash<QString, QList<ChatSession *>> m_online;
     QHash<QHostAddress, int> m_perAddress;
     QHash<QHostAddress, bool> m_refusedLogged;
