@@ -115,6 +115,7 @@ HttpRequest *HttpRequest::post(const QString &action, const QVariantMap &args,
     self->m_hidesOverlay = overlay != Overlay::Untouched;
     if (overlay == Overlay::Loading)
         Global::showMsg(QStringLiteral("加载中..."));
+    self->m_messagesShown = Global::messagesShown();
     return self;
 }
 
@@ -152,9 +153,9 @@ void HttpRequest::onFinished() {
     } else if (m_text) {
         m_text(QString::fromUtf8(m_reply->readAll()));
     } else {
-        // An answer that comes after its session ended leaves the message saying so.
-        const bool sessionGone = !m_token.isEmpty() && m_token != Session::current().token();
-        if (m_hidesOverlay && !sessionGone)
+        // It hides its own "加载中..." or what was on display when it went out, never a message
+        // shown since: another answer's refusal, or that the session ended.
+        if (m_hidesOverlay && Global::messagesShown() == m_messagesShown)
             Global::hideMsg();
         deliverJson(m_reply->readAll());
     }

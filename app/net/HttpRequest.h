@@ -84,4 +84,6 @@ private:
     QString m_action;
     QString m_token; // the session the request was sent with
     bool m_hidesOverlay = true;
+    // Messages shown when it went out: one shown since (another answer's) is not its to hide.
+    quint64 m_messagesShown = 0;
 };

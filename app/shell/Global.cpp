@@ -381,6 +381,11 @@ void Global::hideMsg() {
         loading->hide();
 }
 
+quint64 Global::messagesShown() {
+    const LoadingUI *loading = state().loading;
+    return loading ? loading->shownCount() : 0;
+}
+
 LoadingUI *Global::loadingUI() {
     return state().loading;
 }

@@ -123,6 +123,8 @@ public:
     // Short messages near the bottom of the screen; with autoClose they go after 2000 ms.
     static void showMsg(const QString &msg, bool autoClose = true);
     static void hideMsg();
+    // Messages shown so far: what was shown after a moment replaced what was on display then.
+    static quint64 messagesShown();
     static LoadingUI *loadingUI();
 
     // A picture from the photo gallery or the camera (CameraHelper): later, once, if the user

@@ -41,6 +41,7 @@ LoadingUI::LoadingUI() : MiUI(0.5, 0.1, Palette::Text, -1, 1, 0.03, 0.8) {
 void LoadingUI::show(const QString &text, bool autoClose) {
     if (Stage *stage = Global::stage())
         stage->putOnTop(this);
+    ++m_shown;
     m_text->setText(text);
     setSize(m_text->width() + Global::calW(0.06), m_text->height() + Global::calH(0.04));
     m_text->setHorizontalCenter();

@@ -20,6 +20,8 @@ public:
     void hide();
 
     MiText *label() const { return m_text; }
+    // Messages shown so far, each replacing the one before.
+    quint64 shownCount() const { return m_shown; }
     bool autoClosePending() const { return m_autoClose.isActive(); }
 
     // A native view (Global::curNativeView) covers the display list, this overlay included:
@@ -33,5 +35,6 @@ private:
 
     MiText *m_text = nullptr;
     QTimer m_autoClose;
+    quint64 m_shown = 0;
     QPointer<QLabel> m_copy;
 };

@@ -207,6 +207,29 @@ private slots:
         QVERIFY(overlayShows(Session::SessionEndedMsg));
     }
 
+    // An answer hides what was on display when its request went out, never a message shown
+    // since, such as another screen's refusal.
+    void answerHidesOnlyWhatWasShownBeforeItWentOut_data() {
+        QTest::addColumn<bool>("shownAfter");
+        QTest::newRow("shown before it went out") << false;
+        QTest::newRow("shown while it was out") << true;
+    }
+    void answerHidesOnlyWhatWasShownBeforeItWentOut() {
+        QFETCH(bool, shownAfter);
+        LoopbackHttpServer server;
+        server.answer(200, "{\"status\":1}");
+        Client client(server);
+        const QString refusal = QStringLiteral("验证码已失效，请重新获取");
+        if (!shownAfter)
+            Global::showMsg(refusal);
+        HttpRequest *request = HttpRequest::post(QStringLiteral("getPushList"), {}, {});
+        if (shownAfter)
+            Global::showMsg(refusal);
+        QSignalSpy handled(request, &HttpRequest::handled);
+        QVERIFY(handled.wait(10000));
+        QCOMPARE(overlayShows(refusal), shownAfter);
+    }
+
     void untouchedOverlayStaysAsItIs() {
         LoopbackHttpServer server;
         server.answer(200, "{\"status\":1}");
