@@ -106,9 +106,17 @@ ChatStoreStatement &ChatStoreWriter::statement(Kind kind, int count) {
               " ON CONFLICT DO NOTHING";
         break;
     case Kind::Gone:
-        // A message that no receiver still waits for is gone for good.
+        // Messages that never had rows, their held copies all acknowledged.
+        sql = "DELETE FROM chat_messages WHERE id IN (" + repeated("?", count) + ")";
+        break;
+    case Kind::GoneRun:
+        sql = "DELETE FROM chat_messages WHERE id BETWEEN ? AND ?";
+        break;
+    case Kind::Unwaited:
+        // A message that no receiver still waits for, by a row or a held copy, is gone for
+        // good.
         sql = "DELETE FROM chat_messages WHERE id IN (" + repeated("?", count) +
-              ") AND NOT EXISTS (SELECT 1 FROM chat_pending WHERE"
+              ") AND in_flight = '' AND NOT EXISTS (SELECT 1 FROM chat_pending WHERE"
               " chat_pending.msg_id = chat_messages.id)";
         break;
     case Kind::Clear:
@@ -271,14 +279,43 @@ bool ChatStoreWriter::keepCopies(QList<Copy> copies) {
     });
 }
 
-bool ChatStoreWriter::settle(QList<qint64> ids, bool gone) {
-    std::sort(ids.begin(), ids.end());
-    return inChunks(ids, [this, gone](const QList<qint64> &chunk) {
-        ChatStoreStatement &q = statement(gone ? Kind::Gone : Kind::Clear, int(chunk.size()));
+bool ChatStoreWriter::byIds(Kind kind, const QList<qint64> &ids, const char *what) {
+    return inChunks(ids, [&](const QList<qint64> &chunk) {
+        ChatStoreStatement &q = statement(kind, int(chunk.size()));
         for (int i = 0; i < chunk.size(); ++i)
             q.bind(i, chunk[i]);
-        return q.exec(gone ? "removing delivered messages" : "clearing lists of copies");
+        return q.exec(what);
     });
+}
+
+bool ChatStoreWriter::removeGone(QList<qint64> ids) {
+    // Acknowledged in the order they were handed over, the ids mostly come in runs: a run is
+    // one seek and a sweep, where each id alone is a seek of its own.
+    std::sort(ids.begin(), ids.end());
+    QList<qint64> single;
+    for (qsizetype first = 0; first < ids.size();) {
+        qsizetype end = first + 1;
+        while (end < ids.size() && ids[end] == ids[end - 1] + 1)
+            ++end;
+        if (end - first < kRun) {
+            single.append(ids.mid(first, end - first));
+        } else {
+            ChatStoreStatement &q = statement(Kind::GoneRun, 2);
+            q.bind(0, ids[first]);
+            q.bind(1, ids[end - 1]);
+            if (!q.exec("removing delivered messages"))
+                return false;
+        }
+        first = end;
+    }
+    return byIds(Kind::Gone, single, "removing delivered messages");
+}
+
+bool ChatStoreWriter::settle(const QList<qint64> &gone, QList<qint64> cleared) {
+    std::sort(cleared.begin(), cleared.end());
+    // A cleared message whose rows were all acknowledged meanwhile waits for no one either.
+    return removeGone(gone) && byIds(Kind::Clear, cleared, "clearing lists of copies") &&
+           byIds(Kind::Unwaited, cleared, "removing delivered messages");
 }
 
 bool ChatStoreWriter::removeAcknowledged(const QString &account, QList<qint64> ids) {
@@ -289,7 +326,10 @@ bool ChatStoreWriter::removeAcknowledged(const QString &account, QList<qint64> i
         for (int i = 0; i < chunk.size(); ++i)
             q.bind(i + 1, chunk[i]);
         QList<qint64> removed;
-        return q.exec("removing acknowledged copies", &removed) && settle(removed, true);
+        if (!q.exec("removing acknowledged copies", &removed))
+            return false;
+        std::sort(removed.begin(), removed.end());
+        return byIds(Kind::Unwaited, removed, "removing delivered messages");
     });
 }
 
@@ -326,7 +366,7 @@ bool ChatStoreWriter::write(OfflineStore::Batch &batch, const std::function<void
     for (auto it = batch.settled.cbegin(); it != batch.settled.cend(); ++it)
         (it.value() ? gone : cleared).append(it.key());
     bool ok = storeAll(messages, batch.announcer ? &announce : nullptr) &&
-              keepCopies(batch.toWrite) && settle(gone, true) && settle(cleared, false);
+              keepCopies(batch.toWrite) && settle(gone, cleared);
     for (auto it = batch.rowAcks.cbegin(); ok && it != batch.rowAcks.cend(); ++it)
         ok = removeAcknowledged(it.key(), it.value());
     if (ok && !announce.isEmpty())

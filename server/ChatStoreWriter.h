@@ -39,7 +39,9 @@ public:
     bool keepCopies(QList<OfflineStore::Copy> copies);
 
 private:
-    enum class Kind { Message, Sent, Pending, Gone, Clear, Unpend };
+    // Consecutive ids at least this many are deleted as one range.
+    static constexpr int kRun = 8;
+    enum class Kind { Message, Sent, Pending, Gone, GoneRun, Unwaited, Clear, Unpend };
     // The statement of the kind for count rows (or ids), prepared at its first use.
     ChatStoreStatement &statement(Kind kind, int count);
     // Messages in order; those with rows kRowsAtOnce at a time.
@@ -50,8 +52,12 @@ private:
     // duplicate and its id that of the copy stored before.
     bool remember(OfflineStore::Incoming &in, qint64 now);
     bool lookUpStored(OfflineStore::Incoming &in);
-    // Deletes the messages no copy waits for, or clears their lists of copies in flight.
-    bool settle(QList<qint64> ids, bool gone);
+    // Deletes the messages whose held copies were all acknowledged and which never had rows
+    // (gone), and clears the lists of copies in flight of the others (cleared).
+    bool settle(const QList<qint64> &gone, QList<qint64> cleared);
+    bool removeGone(QList<qint64> ids);
+    // Runs the statement of the kind on the ids (in key order), kRowsAtOnce at a time.
+    bool byIds(Kind kind, const QList<qint64> &ids, const char *what);
     bool removeAcknowledged(const QString &account, QList<qint64> ids);
     bool begin();
     bool commit();

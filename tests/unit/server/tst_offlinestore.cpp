@@ -21,6 +21,8 @@ private slots:
     void heldCopyEndsKeptOrGone();
     void heldListKeepsEveryReceiverName();
     void rowsAndHeldCopiesOfOneMessage();
+    void heldCopyOutlivesTheRowsAcknowledged_data();
+    void heldCopyOutlivesTheRowsAcknowledged();
     void copiesToWriteOutliveAFailedCommit();
     void largeBatchKeepsOrderAndDuplicates();
 
@@ -172,6 +174,33 @@ void tst_OfflineStore::rowsAndHeldCopiesOfOneMessage() {
     // A resend of the same guid is the same message, not a second one.
     QCOMPARE(handOver(*store, {kReceiver}, {}, QStringLiteral("g-1")), id);
     QVERIFY(store->store(none, {{kOther, {id}}}));
+    QCOMPARE(rows("chat_messages"), 0);
+}
+
+void tst_OfflineStore::heldCopyOutlivesTheRowsAcknowledged_data() {
+    QTest::addColumn<bool>("liveGoesOffline");
+    QTest::newRow("then the live receiver acknowledges") << false;
+    QTest::newRow("then the live receiver goes offline") << true;
+}
+
+void tst_OfflineStore::heldCopyOutlivesTheRowsAcknowledged() {
+    // The offline receiver acknowledges first, while the live one still holds its copy: the
+    // message stays for the held copy, and goes once that copy is acknowledged too.
+    QFETCH(bool, liveGoesOffline);
+    OfflineStore store(open());
+    const qint64 id = handOver(store, {kReceiver}, {kOther});
+    QVERIFY(id > 0);
+    QList<OfflineStore::Incoming> none;
+    QVERIFY(store.store(none, {{kOther, {id}}}));
+    QCOMPARE(rows("chat_messages"), 1);
+    if (liveGoesOffline) {
+        store.writeHeld(kReceiver);
+        QVERIFY(store.store(none));
+        QCOMPARE(store.pending(kReceiver).value(0).id, id);
+    }
+    QVERIFY(store.store(none, {{kReceiver, {id}}}));
+    QCOMPARE(store.count(kReceiver), 0);
+    QCOMPARE(rows("chat_pending"), 0);
     QCOMPARE(rows("chat_messages"), 0);
 }
 
