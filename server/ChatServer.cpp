@@ -382,8 +382,7 @@ bool ChatServer::startBatch() {
     next.job->batch = m_offline.begin(std::move(incoming), next.acks);
     if (!m_offline.isReady()) {
         // Nothing to write on: it fails as a failed commit does.
-        m_inFlight = std::move(next);
-        finishBatch(std::move(*m_inFlight));
+        endBatch(next);
         return true;
     }
     m_writer.write(next.job);
@@ -395,20 +394,27 @@ void ChatServer::batchWritten(const std::shared_ptr<ChatStoreThread::Job> &job) 
     // A batch waited for is done already.
     if (!m_inFlight || m_inFlight->job != job)
         return;
-    settle();
-    // What gathered during the commit goes at once.
+    InFlight done = std::move(*m_inFlight);
+    m_inFlight.reset();
+    const bool stored = endBatch(done);
+    // What gathered during the commit goes to the store at once; forwarding this batch then
+    // runs beside the next one's writing instead of keeping the store idle.
     startBatch();
+    if (stored)
+        deliverBatch(done);
 }
 
 void ChatServer::settle() {
     if (!m_inFlight)
         return;
     ChatStoreThread::wait(*m_inFlight->job);
-    finishBatch(std::move(*m_inFlight));
+    InFlight done = std::move(*m_inFlight);
+    m_inFlight.reset();
+    if (endBatch(done))
+        deliverBatch(done);
 }
 
-void ChatServer::finishBatch(InFlight done) {
-    m_inFlight.reset();
+bool ChatServer::endBatch(InFlight &done) {
     OfflineStore::Batch &batch = done.job->batch;
     m_offline.end(batch);
     if (!batch.ok) {
@@ -418,8 +424,13 @@ void ChatServer::finishBatch(InFlight done) {
         for (const QPointer<ChatSession> &sender : std::as_const(done.senders))
             if (sender)
                 sender->disconnectFromPeer();
-        return;
+        return false;
     }
+    return true;
+}
+
+void ChatServer::deliverBatch(const InFlight &done) {
+    const OfflineStore::Batch &batch = done.job->batch;
     for (auto it = done.acks.cbegin(); it != done.acks.cend(); ++it)
         emit acknowledged(it.key(), int(it.value().size()));
 

@@ -134,7 +134,11 @@ private:
     // Waits for the batch being written and acts on it.
     void settle();
     // Forwards and answers a batch written, or drops its senders' connections when it failed.
-    void finishBatch(InFlight done);
+    // The store's half of a batch written or failed (its senders' connections dropped then):
+    // whether it was stored.
+    bool endBatch(InFlight &done);
+    // Forwards a stored batch's messages and tells their senders.
+    void deliverBatch(const InFlight &done);
     // Writes the frame unless the receiver has too much unread already (then it is dropped).
     bool hand(ChatSession *receiver, const QByteArray &frame);
     void forward(const QByteArray &frame, const QStringList &targets);

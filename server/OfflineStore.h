@@ -92,7 +92,8 @@ public:
 
     // The account's messages kept as rows, oldest first.
     QList<ChatMessage> pending(const QString &account) const;
-    // Copies not yet acknowledged by the account: rows, held and to be written.
+    // Copies not yet acknowledged by the account: rows, held and to be written. While a batch
+    // begun here is written elsewhere, its copies may count twice once committed, until end().
     int count(const QString &account) const;
     // Of the copies (account, MsgId), those not acknowledged yet with their messages.
     QList<QPair<QString, ChatMessage>> pendingCopies(const QList<QPair<QString, qint64>> &copies);

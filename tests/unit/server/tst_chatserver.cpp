@@ -469,8 +469,9 @@ void TestChatServer::dropsAReceiverThatDoesNotReadAndKeepsWhatItMisses() {
     for (const QVariant &r : routed)
         delivered += r.toList().value(0).toInt();
     QVERIFY(delivered > 0);
-    // Nothing was acknowledged, so all of it waits, the frames it had been sent included.
-    QCOMPARE(m_server->offlineStore().count(QStringLiteral("p_li")), 6);
+    // Nothing was acknowledged, so all of it waits, the frames it had been sent included
+    // (once the batch writing its copies is back).
+    QTRY_COMPARE(m_server->offlineStore().count(QStringLiteral("p_li")), 6);
     Client *back = logIn(QStringLiteral("p_li"));
     QTRY_COMPARE(back->frames.size(), 1);
     QCOMPARE(back->frames[0].toMap().value("Body").toList().size(), 6);
