@@ -61,7 +61,7 @@ constexpr qsizetype kKeptListBudget = protocol::kMaxFrameBytes / 4;
 } // namespace
 
 ChatServer::ChatServer(ChatDirectory &directory, QSqlDatabase db, QObject *parent)
-    : QObject(parent), m_directory(directory), m_offline(db), m_writer(db),
+    : QObject(parent), m_directory(directory), m_offline(db), m_writer(db, m_offline.guidIndex()),
       m_listener(new TcpAcceptor(QStringLiteral("chat server"), lcChatServer, this)) {
     m_listener->setHandsOverHandles(true);
     connect(m_listener, &TcpAcceptor::handleAccepted, this, &ChatServer::accept);

@@ -13,8 +13,9 @@
 
 #include <vector>
 
-ChatStoreThread::ChatStoreThread(const QSqlDatabase &db, QObject *parent)
-    : QObject(parent), m_source(db.connectionName()),
+ChatStoreThread::ChatStoreThread(const QSqlDatabase &db, std::shared_ptr<ChatGuidIndex> guids,
+                                 QObject *parent)
+    : QObject(parent), m_source(db.connectionName()), m_guids(std::move(guids)),
       m_name(QStringLiteral("chat-writer-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       m_worker(new QObject) {
     m_thread.setObjectName(QStringLiteral("chat store"));
@@ -58,7 +59,7 @@ void ChatStoreThread::open() {
     // back alone; in a file, that journal cost more writes than the WAL.
     if (SqliteStatement::handleOf(db))
         q.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-    m_writer = std::make_unique<ChatStoreWriter>(db);
+    m_writer = std::make_unique<ChatStoreWriter>(db, m_guids);
     m_checkpoint = ChatStoreCheckpoint::attach(SqliteStatement::handleOf(db));
 }
 

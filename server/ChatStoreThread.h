@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class ChatGuidIndex;
 class ChatStoreCheckpoint;
 class QRunnable;
 class ChatStoreWriter;
@@ -34,8 +35,10 @@ public:
         QSemaphore finished; // released once written or failed
     };
 
-    // db is the connection whose settings the thread's own connection copies.
-    explicit ChatStoreThread(const QSqlDatabase &db, QObject *parent = nullptr);
+    // db is the connection whose settings the thread's own connection copies; guids, when
+    // given, the store's guids remembered in memory.
+    explicit ChatStoreThread(const QSqlDatabase &db, std::shared_ptr<ChatGuidIndex> guids = {},
+                             QObject *parent = nullptr);
     // What was given is written first.
     ~ChatStoreThread() override;
 
@@ -55,6 +58,7 @@ private:
     void encode(Job &job, QSemaphore &done, std::vector<std::unique_ptr<QRunnable>> &parts);
 
     QString m_source;
+    std::shared_ptr<ChatGuidIndex> m_guids;
     QString m_name;
     QThread m_thread;
     QObject *m_worker; // lives on m_thread

@@ -67,7 +67,8 @@ struct ChatStoreWriter::Fixed {
     std::unique_ptr<SqliteStatement> begin, commit, rollback;
 };
 
-ChatStoreWriter::ChatStoreWriter(QSqlDatabase db) : m_db(std::move(db)) {
+ChatStoreWriter::ChatStoreWriter(QSqlDatabase db, std::shared_ptr<ChatGuidIndex> guids)
+    : m_db(std::move(db)) {
     m_handle = SqliteStatement::handleOf(m_db);
     if (m_handle) {
         m_fixed = std::make_unique<Fixed>(m_db, m_handle);
@@ -78,6 +79,8 @@ ChatStoreWriter::ChatStoreWriter(QSqlDatabase db) : m_db(std::move(db)) {
     }
     if (!m_fixed)
         m_fixed = std::make_unique<Fixed>(m_db, nullptr);
+    if (m_handle)
+        m_guids = std::move(guids);
 }
 
 ChatStoreWriter::~ChatStoreWriter() = default;
@@ -100,6 +103,10 @@ ChatStoreStatement &ChatStoreWriter::statement(Kind kind, int count) {
     case Kind::Sent:
         sql = "INSERT INTO chat_sent (sender, guid, msg_id, dateline) VALUES " +
               repeated("(?, ?, ?, ?)", count) + " ON CONFLICT DO NOTHING";
+        break;
+    case Kind::Logged:
+        sql = "INSERT INTO chat_sent_log (sender, guid, msg_id, dateline) VALUES " +
+              repeated("(?, ?, ?, ?)", count);
         break;
     case Kind::Pending:
         sql = "INSERT INTO chat_pending (account, msg_id) VALUES " + repeated("(?, ?)", count) +
@@ -147,6 +154,13 @@ bool ChatStoreWriter::storeAll(QList<Incoming *> messages, QList<Copy> *announce
     for (Incoming *in : messages) {
         in->duplicate = false;
         in->message.id = 0;
+    }
+    QList<QPair<Incoming *, Incoming *>> repeats;
+    if (m_guids)
+        markKnown(messages, &repeats);
+    for (Incoming *in : messages) {
+        if (in->duplicate)
+            continue;
         if (!in->receivers.isEmpty() || !in->live.isEmpty()) {
             rows.append(in);
             if (rows.size() == kRowsAtOnce && !storeGathered())
@@ -159,6 +173,8 @@ bool ChatStoreWriter::storeAll(QList<Incoming *> messages, QList<Copy> *announce
     }
     if (!storeGathered())
         return false;
+    for (const auto &[repeat, first] : std::as_const(repeats))
+        repeat->message.id = first->message.id;
     if (announce)
         announce->append(copies);
     return keepCopies(copies);
@@ -203,6 +219,10 @@ bool ChatStoreWriter::storeRows(const QList<Incoming *> &rows, qint64 now, QList
     for (Incoming *in : rows)
         if (!in->senderGuid.isEmpty())
             guided.append(in);
+    if (m_guids && !logGuids(guided, now))
+        return false;
+    if (m_guids)
+        guided.clear();
     // In key order, each insert finds its place beside the last one's (a guid given twice
     // keeps its first message: the sort is stable).
     std::stable_sort(guided.begin(), guided.end(), [](const Incoming *a, const Incoming *b) {
@@ -244,6 +264,8 @@ bool ChatStoreWriter::storeRows(const QList<Incoming *> &rows, qint64 now, QList
 }
 
 bool ChatStoreWriter::remember(Incoming &in, qint64 now) {
+    if (m_guids)
+        return logGuids({&in}, now);
     ChatStoreStatement &sent = statement(Kind::Sent, 1);
     sent.bind(0, in.message.senderCode);
     sent.bind(1, in.senderGuid);
@@ -252,6 +274,41 @@ bool ChatStoreWriter::remember(Incoming &in, qint64 now) {
     if (!sent.exec("remembering a guid"))
         return false;
     return sent.changes() > 0 || lookUpStored(in);
+}
+
+void ChatStoreWriter::markKnown(const QList<Incoming *> &messages,
+                                QList<QPair<Incoming *, Incoming *>> *repeats) {
+    QHash<ChatGuidIndex::Key, Incoming *> firsts;
+    for (Incoming *in : messages) {
+        if (in->senderGuid.isEmpty())
+            continue;
+        const ChatGuidIndex::Key key = m_guids->keyOf(in->message.senderCode, in->senderGuid);
+        if (const std::optional<qint64> id = m_guids->find(key)) {
+            in->duplicate = true;
+            in->message.id = *id;
+        } else if (Incoming *first = firsts.value(key)) {
+            in->duplicate = true;
+            repeats->append(qMakePair(in, first));
+        } else {
+            firsts.insert(key, in);
+        }
+    }
+}
+
+bool ChatStoreWriter::logGuids(const QList<Incoming *> &messages, qint64 now) {
+    return inChunks(messages, [&](const QList<Incoming *> &chunk) {
+        ChatStoreStatement &q = statement(Kind::Logged, int(chunk.size()));
+        int at = 0;
+        for (const Incoming *in : chunk) {
+            q.bind(at++, in->message.senderCode);
+            q.bind(at++, in->senderGuid);
+            q.bind(at++, in->message.id);
+            q.bind(at++, now);
+            m_logged.append(ChatGuidIndex::Entry{
+                m_guids->keyOf(in->message.senderCode, in->senderGuid), in->message.id, now});
+        }
+        return q.exec("remembering guids");
+    });
 }
 
 bool ChatStoreWriter::lookUpStored(Incoming &in) {
@@ -355,6 +412,7 @@ void ChatStoreWriter::rollback() {
 
 bool ChatStoreWriter::write(OfflineStore::Batch &batch, const std::function<void()> &stored) {
     batch.ok = false;
+    m_logged.clear();
     if (!begin())
         return false;
     QList<Copy> announce;
@@ -375,7 +433,14 @@ bool ChatStoreWriter::write(OfflineStore::Batch &batch, const std::function<void
         stored();
     if (!ok || !commit()) {
         rollback();
+        m_logged.clear();
         return false;
+    }
+    if (m_guids) {
+        m_guids->add(m_logged);
+        m_guids->forgetBefore(QDateTime::currentSecsSinceEpoch() -
+                              OfflineStore::kSenderGuidDays * 24 * 3600);
+        m_logged.clear();
     }
     batch.ok = true;
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChatGuidIndex.h"
 #include "OfflineStore.h"
 
 #include <QHash>
@@ -20,7 +21,9 @@ class ChatStoreWriter {
 public:
     static constexpr int kRowsAtOnce = 64;
 
-    explicit ChatStoreWriter(QSqlDatabase db);
+    // With guids (on SQLite only, the server its only writer), duplicates are found in memory
+    // and the guids appended to chat_sent_log; else chat_sent's key finds them.
+    explicit ChatStoreWriter(QSqlDatabase db, std::shared_ptr<ChatGuidIndex> guids = {});
     ~ChatStoreWriter();
     ChatStoreWriter(const ChatStoreWriter &) = delete;
     ChatStoreWriter &operator=(const ChatStoreWriter &) = delete;
@@ -41,7 +44,7 @@ public:
 private:
     // Consecutive ids at least this many are deleted as one range.
     static constexpr int kRun = 8;
-    enum class Kind { Message, Sent, Pending, Gone, GoneRun, Unwaited, Clear, Unpend };
+    enum class Kind { Message, Sent, Logged, Pending, Gone, GoneRun, Unwaited, Clear, Unpend };
     // The statement of the kind for count rows (or ids), prepared at its first use.
     ChatStoreStatement &statement(Kind kind, int count);
     // Messages in order; those with rows kRowsAtOnce at a time.
@@ -52,6 +55,12 @@ private:
     // duplicate and its id that of the copy stored before.
     bool remember(OfflineStore::Incoming &in, qint64 now);
     bool lookUpStored(OfflineStore::Incoming &in);
+    // Marks the messages whose guid is remembered, or given earlier in the batch (repeats:
+    // each with the first, whose id it takes once stored).
+    void markKnown(const QList<OfflineStore::Incoming *> &messages,
+                   QList<QPair<OfflineStore::Incoming *, OfflineStore::Incoming *>> *repeats);
+    // Appends the messages' guids to the log; remembered once committed.
+    bool logGuids(const QList<OfflineStore::Incoming *> &messages, qint64 now);
     // Deletes the messages whose held copies were all acknowledged and which never had rows
     // (gone), and clears the lists of copies in flight of the others (cleared).
     bool settle(const QList<qint64> &gone, QList<qint64> cleared);
@@ -69,4 +78,6 @@ private:
     sqlite3 *m_handle = nullptr; // null when not SQLite
     std::unique_ptr<Fixed> m_fixed;
     QHash<int, std::shared_ptr<ChatStoreStatement>> m_statements; // by kind and count
+    std::shared_ptr<ChatGuidIndex> m_guids;
+    QList<ChatGuidIndex::Entry> m_logged; // by the transaction under way
 };

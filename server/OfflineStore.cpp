@@ -1,10 +1,12 @@
 #include "OfflineStore.h"
 
+#include "ChatGuidIndex.h"
 #include "ChatLog.h"
 #include "ChatStoreStatement.h"
 #include "ChatStoreWriter.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "SqliteStatement.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -63,7 +65,17 @@ bool OfflineStore::createTables() {
     if (!m_db.transaction())
         return false;
     bool ok = true;
-    m_writer = std::make_unique<ChatStoreWriter>(m_db);
+    for (const char *table : {"chat_sent", "chat_sent_log"}) {
+        QSqlQuery prune(m_db);
+        prune.prepare(
+            QStringLiteral("DELETE FROM %1 WHERE dateline < ?").arg(QLatin1String(table)));
+        prune.addBindValue(QDateTime::currentSecsSinceEpoch() - kSenderGuidDays * 24 * 3600);
+        ok = ok && Writer::exec(prune, "forgetting old guids");
+    }
+    // One server alone writes a SQLite file: it keeps the guids in memory.
+    if (ok && SqliteStatement::handleOf(m_db))
+        ok = loadGuids();
+    m_writer = std::make_unique<ChatStoreWriter>(m_db, m_guids);
     if (SqlDialect::of(m_db).hasTable(m_db, QStringLiteral("chat_offline"))) {
         // Messages kept by an earlier version: one pending copy each.
         QSqlQuery old(m_db);
@@ -75,12 +87,6 @@ bool OfflineStore::createTables() {
             ok = m_writer->storeOne(in, nullptr);
         }
         ok = ok && exec(m_db, QStringLiteral("DROP TABLE chat_offline"));
-    }
-    if (ok) {
-        QSqlQuery prune(m_db);
-        prune.prepare(QStringLiteral("DELETE FROM chat_sent WHERE dateline < ?"));
-        prune.addBindValue(QDateTime::currentSecsSinceEpoch() - kSenderGuidDays * 24 * 3600);
-        ok = Writer::exec(prune, "forgetting old guids");
     }
     ok = ok && recoverHeld();
     if (!ok) {
@@ -126,6 +132,31 @@ bool OfflineStore::writeOverdue(qint64 now) {
         account = account->isEmpty() ? m_held.erase(account) : std::next(account);
     }
     return any;
+}
+
+bool OfflineStore::loadGuids() {
+    m_guids = std::make_shared<ChatGuidIndex>();
+    // chat_sent holds the guids of servers before the log, or of several nodes.
+    QSqlQuery q(m_db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT sender, guid, msg_id, dateline FROM chat_sent UNION ALL"
+                               " SELECT sender, guid, msg_id, dateline FROM chat_sent_log"
+                               " ORDER BY 4"))) {
+        qCWarning(lcChatServer) << "chat store: reading guids:" << q.lastError().text();
+        m_guids.reset();
+        return false;
+    }
+    QList<ChatGuidIndex::Entry> entries;
+    while (q.next()) {
+        entries.append({m_guids->keyOf(q.value(0).toString(), q.value(1).toString()),
+                        q.value(2).toLongLong(), q.value(3).toLongLong()});
+        if (entries.size() == 4096) {
+            m_guids->add(entries);
+            entries.clear();
+        }
+    }
+    m_guids->add(entries);
+    return true;
 }
 
 bool OfflineStore::recoverHeld() {

@@ -25,6 +25,7 @@
 // the lists in the message rows become rows when the store opens again (a receiver that had
 // already filed such a copy drops it by its MsgId). Nodes that share a database hold
 // nothing: a copy another node may have to hand over, or a node that dies, is a row.
+class ChatGuidIndex;
 class ChatStoreWriter;
 
 class OfflineStore {
@@ -67,6 +68,8 @@ public:
     OfflineStore &operator=(const OfflineStore &) = delete;
 
     bool isReady() const { return m_ready; }
+    // The guids remembered in memory, for every writer of the store (null but on SQLite).
+    const std::shared_ptr<ChatGuidIndex> &guidIndex() const { return m_guids; }
     void setAnnouncer(Announcer announcer) { m_announcer = std::move(announcer); }
     bool holdsCopies() const { return !m_announcer; }
     // Stores the messages, takes the acknowledged copies (account -> MsgIds) away and writes
@@ -104,12 +107,14 @@ private:
         bool rows = false; // some receivers have rows
     };
     bool createTables();
+    bool loadGuids();
     // A held copy is gone (acknowledged or written): when none is left, the message's list is
     // cleared, or the message deleted when no row waits for it either.
     void release(qint64 id, bool written);
     bool recoverHeld();
 
     QSqlDatabase m_db;
+    std::shared_ptr<ChatGuidIndex> m_guids;
     std::unique_ptr<ChatStoreWriter> m_writer;
     bool m_ready = false;
     QHash<QString, QHash<qint64, qint64>> m_held; // account -> MsgId -> held since (ms)

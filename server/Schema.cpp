@@ -188,6 +188,16 @@ bool migrateIn(QSqlDatabase &db, const SqlDialect &dialect, QString *error) {
         return true;
     if (version < 1 && !createVersion1(db, dialect, error))
         return false;
+    // Version 2: the senders' guids are appended to a log when one server writes the
+    // database (the index over them is kept in memory).
+    if (version < 2 &&
+        !run(q,
+             dialect.ddl(QStringLiteral(
+                 "CREATE TABLE IF NOT EXISTS chat_sent_log (seq INTEGER PRIMARY KEY,"
+                 " sender TEXT NOT NULL, guid TEXT NOT NULL, msg_id INTEGER NOT NULL,"
+                 " dateline INTEGER NOT NULL)")),
+             error))
+        return false;
     if (!run(q, QStringLiteral("DELETE FROM schema_version"), error))
         return false;
     q.prepare(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"));

@@ -7,7 +7,7 @@
 // version to this one. The version is kept in the database (schema_version).
 class Schema {
 public:
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
     // Creates what is missing and runs the steps the database has not had yet, in one
     // transaction (several nodes starting at once take turns). Cheap when it is current.

@@ -25,6 +25,8 @@ private slots:
     void heldCopyOutlivesTheRowsAcknowledged();
     void copiesToWriteOutliveAFailedCommit();
     void largeBatchKeepsOrderAndDuplicates();
+    void guidRememberedOrNot_data();
+    void guidRememberedOrNot();
 
 private:
     QSqlDatabase open();
@@ -310,7 +312,63 @@ void tst_OfflineStore::largeBatchKeepsOrderAndDuplicates() {
     QVERIFY(store.store(none));
     QCOMPARE(rows("chat_pending"), 0);
     QCOMPARE(rows("chat_messages"), 0);
-    QCOMPARE(rows("chat_sent"), int(guids.size()));
+    QCOMPARE(rows("chat_sent_log"), int(guids.size()));
+}
+
+void tst_OfflineStore::guidRememberedOrNot_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("logged, the store opened again") << "restart" << true;
+    QTest::newRow("left in the table of an earlier server") << "legacy" << true;
+    QTest::newRow("older than the days remembered") << "old" << false;
+    QTest::newRow("its batch failed") << "failed" << false;
+}
+
+void tst_OfflineStore::guidRememberedOrNot() {
+    // A resend is known by its guid from memory; memory must hold what the file holds, no
+    // more and no less.
+    QFETCH(QString, how);
+    QFETCH(bool, known);
+    const QString guid = QStringLiteral("5B1F0C4E-96A2-4A8D-9E3B-2C7D1A0F8E61");
+    const qint64 day = 24 * 3600, now = QDateTime::currentSecsSinceEpoch();
+    qint64 first = 0;
+    {
+        OfflineStore store(open());
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("store-%1").arg(m_opened)));
+        if (how == "restart") {
+            first = handOver(store, {}, {kReceiver}, guid);
+        } else if (how == "legacy" || how == "old") {
+            first = handOver(store, {}, {kReceiver});
+            q.prepare(how == "legacy" ? QStringLiteral("INSERT INTO chat_sent VALUES (?, ?, ?, ?)")
+                                      : QStringLiteral("INSERT INTO chat_sent_log (sender, guid,"
+                                                       " msg_id, dateline) VALUES (?, ?, ?, ?)"));
+            q.addBindValue(QStringLiteral("sender"));
+            q.addBindValue(guid);
+            q.addBindValue(first);
+            q.addBindValue(how == "legacy" ? now : now - (OfflineStore::kSenderGuidDays + 1) * day);
+            QVERIFY(q.exec());
+        } else if (how == "failed") {
+            QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON chat_pending"
+                                          " BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+            QCOMPARE(handOver(store, {}, {kReceiver}, guid), 0);
+            QVERIFY(q.exec(QStringLiteral("DROP TRIGGER no_room")));
+            // Unknown to this store too, not only to the next.
+            QVERIFY(handOver(store, {}, {kReceiver}, guid) > 0);
+            QCOMPARE(store.pending(kReceiver).size(), 1);
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM chat_sent_log")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM chat_pending")));
+            QVERIFY(q.exec(QStringLiteral("DELETE FROM chat_messages")));
+        }
+        QVERIFY(first > 0 || how == "failed");
+    }
+    OfflineStore store(open());
+    QVERIFY(store.isReady());
+    const qint64 id = handOver(store, {}, {kReceiver}, guid);
+    QVERIFY(id > 0);
+    QCOMPARE(id == first, known);
+    QCOMPARE(store.pending(kReceiver).size(), known || how == "failed" ? 1 : 2);
+    // Known once more, by the same store.
+    QCOMPARE(handOver(store, {}, {kReceiver}, guid), id);
 }
 
 QTEST_GUILESS_MAIN(tst_OfflineStore)

@@ -6,6 +6,7 @@
 #include "server/ChatServer.h"
 #include "server/Database.h"
 #include "server/DatabaseAddress.h"
+#include "server/Schema.h"
 #include "server/ServerOptions.h"
 
 #include <QSettings>
@@ -152,11 +153,20 @@ void tst_ServerDatabase::folderOfAnEarlierServerIsMigrated() {
     options.httpPort = options.chatPort = 0;
     QVERIFY2(server.start(options), qPrintable(server.errorString()));
     Database &db = *server.database();
-    QCOMPARE(db.scalar("SELECT version FROM schema_version").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT version FROM schema_version").toInt(), Schema::kVersion);
     QCOMPARE(db.scalar("SELECT used + tries FROM sms_codes WHERE phone = '138'").toInt(), 0);
     const QList<ChatMessage> kept = server.chatServer()->offlineStore().pending("parent3");
     QCOMPARE(kept.size(), 1);
     QCOMPARE(kept.first().content, QStringLiteral("旧消息"));
+
+    // A folder of the first versioned server: no guid log yet.
+    db.execute("DROP TABLE chat_sent_log");
+    db.execute("UPDATE schema_version SET version = 1");
+    server.stop();
+    QVERIFY2(server.start(options), qPrintable(server.errorString()));
+    QCOMPARE(server.database()->scalar("SELECT version FROM schema_version").toInt(),
+             Schema::kVersion);
+    QCOMPARE(server.database()->scalar("SELECT COUNT(*) FROM chat_sent_log").toInt(), 0);
 }
 
 void tst_ServerDatabase::announcementsCarryEveryCopy() {

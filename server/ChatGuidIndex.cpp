@@ -1,0 +1,44 @@
+#include "ChatGuidIndex.h"
+
+#include <QRandomGenerator>
+
+ChatGuidIndex::ChatGuidIndex()
+    : m_seedA(size_t(QRandomGenerator::system()->generate64())),
+      m_seedB(size_t(QRandomGenerator::system()->generate64())) {}
+
+ChatGuidIndex::Key ChatGuidIndex::keyOf(QStringView sender, QStringView guid) const {
+    // The sender's hash seeds the guid's, so that no split of one text into the two collides.
+    return {quint64(qHash(guid, qHash(sender, m_seedA))),
+            quint64(qHash(guid, qHash(sender, m_seedB)))};
+}
+
+std::optional<qint64> ChatGuidIndex::find(const Key &key) const {
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_ids.constFind(key);
+    if (it == m_ids.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void ChatGuidIndex::add(const QList<Entry> &entries) {
+    QMutexLocker lock(&m_mutex);
+    for (const Entry &e : entries) {
+        if (m_ids.contains(e.key))
+            continue;
+        m_ids.insert(e.key, e.msgId);
+        m_order.emplace_back(e.dateline, e.key);
+    }
+}
+
+void ChatGuidIndex::forgetBefore(qint64 dateline) {
+    QMutexLocker lock(&m_mutex);
+    while (!m_order.empty() && m_order.front().first < dateline) {
+        m_ids.remove(m_order.front().second);
+        m_order.pop_front();
+    }
+}
+
+qsizetype ChatGuidIndex::size() const {
+    QMutexLocker lock(&m_mutex);
+    return m_ids.size();
+}
