@@ -342,7 +342,7 @@ void ChatServer::acceptAcknowledgement(ChatSession *session, const ChatRequest &
 
 void ChatServer::scheduleFlush() {
     // While a batch is written the next one starts when it is back.
-    if (!m_inFlight && !m_flushTimer.isActive())
+    if (m_inFlight.empty() && !m_flushTimer.isActive())
         m_flushTimer.start();
 }
 
@@ -355,7 +355,9 @@ void ChatServer::flush() {
 
 bool ChatServer::startBatch() {
     m_flushTimer.stop();
-    if (m_inFlight)
+    // Behind a batch being written, only a full one waits in line: the store then never
+    // waits for this thread, and smaller batches grow while it writes.
+    if (m_inFlight.size() >= kMaxInFlight || (!m_inFlight.empty() && m_batch.size() < kMaxBatch))
         return false;
     if (m_batch.isEmpty() && m_acks.isEmpty() && !m_offline.hasWork())
         return false;
@@ -386,16 +388,16 @@ bool ChatServer::startBatch() {
         return true;
     }
     m_writer.write(next.job);
-    m_inFlight = std::move(next);
+    m_inFlight.push_back(std::move(next));
     return true;
 }
 
 void ChatServer::batchWritten(const std::shared_ptr<ChatStoreThread::Job> &job) {
     // A batch waited for is done already.
-    if (!m_inFlight || m_inFlight->job != job)
+    if (m_inFlight.empty() || m_inFlight.front().job != job)
         return;
-    InFlight done = std::move(*m_inFlight);
-    m_inFlight.reset();
+    InFlight done = std::move(m_inFlight.front());
+    m_inFlight.pop_front();
     const bool stored = endBatch(done);
     // What gathered during the commit goes to the store at once; forwarding this batch then
     // runs beside the next one's writing instead of keeping the store idle.
@@ -405,13 +407,13 @@ void ChatServer::batchWritten(const std::shared_ptr<ChatStoreThread::Job> &job) 
 }
 
 void ChatServer::settle() {
-    if (!m_inFlight)
-        return;
-    ChatStoreThread::wait(*m_inFlight->job);
-    InFlight done = std::move(*m_inFlight);
-    m_inFlight.reset();
-    if (endBatch(done))
-        deliverBatch(done);
+    while (!m_inFlight.empty()) {
+        ChatStoreThread::wait(*m_inFlight.front().job);
+        InFlight done = std::move(m_inFlight.front());
+        m_inFlight.pop_front();
+        if (endBatch(done))
+            deliverBatch(done);
+    }
 }
 
 bool ChatServer::endBatch(InFlight &done) {

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVariantList>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     static constexpr int kDefaultMaxConnectionsPerAddress = 64;
     // Messages stored in one transaction at most.
     static constexpr int kMaxBatch = 2000;
+    // Batches given to the store's thread at once at most.
+    static constexpr int kMaxInFlight = 2;
     // How long what arrives is gathered for one transaction. With a turn of the event loop
     // only, most commits would carry a message or two once a thousand clients send.
     static constexpr int kFlushMs = 1;
@@ -110,7 +113,7 @@ private:
         QPointer<ChatSession> sender;
         OfflineStore::Incoming incoming;
     };
-    // The batch being written on the store's thread.
+    // A batch given to the store's thread.
     struct InFlight {
         std::shared_ptr<ChatStoreThread::Job> job;
         QList<QPointer<ChatSession>> senders; // one per message
@@ -131,9 +134,8 @@ private:
     // there was anything.
     bool startBatch();
     void batchWritten(const std::shared_ptr<ChatStoreThread::Job> &job);
-    // Waits for the batch being written and acts on it.
+    // Waits for the batches being written and acts on them.
     void settle();
-    // Forwards and answers a batch written, or drops its senders' connections when it failed.
     // The store's half of a batch written or failed (its senders' connections dropped then):
     // whether it was stored.
     bool endBatch(InFlight &done);
@@ -152,7 +154,7 @@ private:
     OfflineStore m_offline;
     // After m_offline: it made the tables this writes to.
     ChatStoreThread m_writer;
-    std::optional<InFlight> m_inFlight;
+    std::deque<InFlight> m_inFlight; // in the order given to the store
     TcpAcceptor *m_listener;
     qsizetype m_maxLineBytes = kDefaultMaxLineBytes;
     qsizetype m_maxPendingBytes = kDefaultMaxPendingBytes;
