@@ -49,22 +49,7 @@ void Amf3Encoder::resetTables() {
 }
 
 void Amf3Encoder::writeU29(quint32 v) {
-    v &= 0x1FFFFFFF;
-    if (v < 0x80) {
-        m_out.append(char(v));
-    } else if (v < 0x4000) {
-        m_out.append(char(0x80 | (v >> 7)));
-        m_out.append(char(v & 0x7F));
-    } else if (v < 0x200000) {
-        m_out.append(char(0x80 | (v >> 14)));
-        m_out.append(char(0x80 | ((v >> 7) & 0x7F)));
-        m_out.append(char(v & 0x7F));
-    } else {
-        m_out.append(char(0x80 | (v >> 22)));
-        m_out.append(char(0x80 | ((v >> 15) & 0x7F)));
-        m_out.append(char(0x80 | ((v >> 8) & 0x7F)));
-        m_out.append(char(v & 0xFF));
-    }
+    wire::appendU29(m_out, v);
 }
 
 void Amf3Encoder::writeStringBody(const QString &text) {

@@ -150,6 +150,30 @@ QByteArray encodeFrameBody(QByteArrayView body) {
     return frame;
 }
 
+QByteArray encodeActionFrame(int actionCode, const QStringList &texts) {
+    const auto appendText = [](QByteArray &out, QByteArrayView utf8) {
+        wire::appendU29(out, (quint32(utf8.size()) << 1) | 1);
+        out.append(utf8);
+    };
+    QByteArray body;
+    body.reserve(32 + texts.size() * 48);
+    // An anonymous dynamic object, its members in key order.
+    body.append("\x0A\x0B\x01", 3);
+    appendText(body, "ActionCode");
+    body.append(char(amf3::Integer));
+    wire::appendU29(body, quint32(actionCode));
+    appendText(body, "Body");
+    body.append(char(amf3::Array));
+    wire::appendU29(body, (quint32(texts.size()) << 1) | 1);
+    body.append(char(0x01)); // no associative members
+    for (const QString &text : texts) {
+        body.append(char(amf3::String));
+        appendText(body, text.toUtf8());
+    }
+    body.append(char(0x01)); // end of the dynamic members
+    return encodeFrameBody(body);
+}
+
 QByteArray encodeFrame(const QVariant &value) {
     return encodeFrameBody(amf3::encode(value));
 }

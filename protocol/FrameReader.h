@@ -70,6 +70,10 @@ private:
 };
 
 // One frame: 4-byte big-endian length and the AMF3 encoding of value (fresh tables).
+// The frame of {ActionCode: actionCode, Body: texts}, as encodeFrame writes it, without
+// building the map: the chat server answers every sender so. Texts go inline (a text given
+// twice is not written as a reference), which every AMF3 reader takes.
+QByteArray encodeActionFrame(int actionCode, const QStringList &texts);
 QByteArray encodeFrame(const QVariant &value);
 // Frame around an already encoded body.
 QByteArray encodeFrameBody(QByteArrayView body);

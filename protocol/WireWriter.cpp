@@ -19,6 +19,25 @@ void appendU32(QByteArray &out, quint32 v) {
     out.append(buf, 4);
 }
 
+void appendU29(QByteArray &out, quint32 v) {
+    v &= 0x1FFFFFFF;
+    if (v < 0x80) {
+        out.append(char(v));
+    } else if (v < 0x4000) {
+        out.append(char(0x80 | (v >> 7)));
+        out.append(char(v & 0x7F));
+    } else if (v < 0x200000) {
+        out.append(char(0x80 | (v >> 14)));
+        out.append(char(0x80 | ((v >> 7) & 0x7F)));
+        out.append(char(v & 0x7F));
+    } else {
+        out.append(char(0x80 | (v >> 22)));
+        out.append(char(0x80 | ((v >> 15) & 0x7F)));
+        out.append(char(0x80 | ((v >> 8) & 0x7F)));
+        out.append(char(v & 0xFF));
+    }
+}
+
 void appendDouble(QByteArray &out, double v) {
     char buf[8];
     qToBigEndian(std::bit_cast<quint64>(v), buf);

@@ -436,7 +436,7 @@ void ChatServer::deliverBatch(const InFlight &done) {
     for (auto it = done.acks.cbegin(); it != done.acks.cend(); ++it)
         emit acknowledged(it.key(), int(it.value().size()));
 
-    QHash<ChatSession *, QVariantList> stored;
+    QHash<ChatSession *, QStringList> stored;
     QList<ChatSession *> order;
     bool receiverLeft = false;
     for (qsizetype i = 0; i < batch.messages.size(); ++i) {
@@ -463,7 +463,7 @@ void ChatServer::deliverBatch(const InFlight &done) {
     // A sender dropped meanwhile offers its messages again; they are known by their guid (a
     // closed session writes nothing, and a deleted one is not among them).
     for (ChatSession *sender : std::as_const(order))
-        sender->write(actionFrame(chat::ActionStored, stored.value(sender)));
+        sender->write(protocol::encodeActionFrame(chat::ActionStored, stored.value(sender)));
 }
 
 bool ChatServer::hand(ChatSession *receiver, const QByteArray &frame) {

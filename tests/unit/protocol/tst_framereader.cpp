@@ -46,6 +46,8 @@ private slots:
     void badLengthStopsTheReader_data();
     void badLengthStopsTheReader();
     void encodeFrameLayout();
+    void actionFrameAsTheMapEncodes_data();
+    void actionFrameAsTheMapEncodes();
 
 private:
     QByteArray m_stream;
@@ -170,6 +172,33 @@ void TestFrameReader::encodeFrameLayout() {
     FrameReader smaller(15);
     QCOMPARE(smaller.feed(hex("00 00 00 10 01")).size(), 1);
     QVERIFY(smaller.failed());
+}
+
+void TestFrameReader::actionFrameAsTheMapEncodes_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("sameBytes"); // else the same value: repeats are not references
+    QTest::newRow("no text") << 2 << QStringList{} << true;
+    QTest::newRow("guids") << 2 << QStringList{"5B1F0C4E-96A2-4A8D-9E3B-2C7D1A0F8E61", "g-2", ""}
+                           << true;
+    QTest::newRow("long and not ASCII") << 300 << QStringList{QString(200, QChar(0x73ed))} << true;
+    QTest::newRow("a text twice") << 3 << QStringList{"g-1", "g-1"} << false;
+    QTest::newRow("a text like a key") << 2 << QStringList{"Body"} << false;
+}
+
+void TestFrameReader::actionFrameAsTheMapEncodes() {
+    QFETCH(int, code);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, sameBytes);
+    const QVariantMap map{{"ActionCode", code}, {"Body", texts}};
+    const QByteArray frame = encodeActionFrame(code, texts);
+    if (sameBytes)
+        QCOMPARE(frame, encodeFrame(map));
+    const protocol::Result<QVariant> back = amf3::decode(QByteArrayView(frame).sliced(4));
+    QVERIFY(back);
+    QCOMPARE(back->toMap().value("ActionCode").toInt(), code);
+    QCOMPARE(back->toMap().value("Body").toStringList(), texts);
+    QCOMPARE(qFromBigEndian<qint32>(frame.constData()), frame.size() - 4);
 }
 
 QTEST_GUILESS_MAIN(TestFrameReader)
