@@ -213,53 +213,55 @@ bool ChatStoreWriter::storeRows(const QList<Incoming *> &rows, qint64 now, QList
     for (qsizetype i = 0; i < rows.size(); ++i)
         rows[i]->message.id = ids[i];
 
-    // The guids after their messages, in one statement; a message known already (its
-    // sender's answer was lost, or it came twice in this batch) is taken back.
+    // The guids after their messages.
     QList<Incoming *> guided;
     for (Incoming *in : rows)
         if (!in->senderGuid.isEmpty())
             guided.append(in);
-    if (m_guids && !logGuids(guided, now))
+    if (!(m_guids ? logGuids(guided, now) : rememberInTable(guided, now)))
         return false;
-    if (m_guids)
-        guided.clear();
-    // In key order, each insert finds its place beside the last one's (a guid given twice
-    // keeps its first message: the sort is stable).
-    std::stable_sort(guided.begin(), guided.end(), [](const Incoming *a, const Incoming *b) {
-        const int sender = a->message.senderCode.compare(b->message.senderCode);
-        return sender != 0 ? sender < 0 : a->senderGuid < b->senderGuid;
-    });
-    if (!guided.isEmpty()) {
-        ChatStoreStatement &sent = statement(Kind::Sent, int(guided.size()));
-        at = 0;
-        for (const Incoming *in : std::as_const(guided)) {
-            sent.bind(at++, in->message.senderCode);
-            sent.bind(at++, in->senderGuid);
-            sent.bind(at++, in->message.id);
-            sent.bind(at++, now);
-        }
-        if (!sent.exec("remembering guids"))
-            return false;
-        // Some were known: those whose guid names another message.
-        if (sent.changes() < guided.size()) {
-            for (Incoming *in : std::as_const(guided)) {
-                const qint64 own = in->message.id;
-                if (!lookUpStored(*in))
-                    return false;
-                if (in->message.id == own) {
-                    in->duplicate = false;
-                    continue;
-                }
-                m_fixed->drop.bind(0, own);
-                if (!m_fixed->drop.exec("taking back a message stored before"))
-                    return false;
-            }
-        }
-    }
     for (const Incoming *in : rows)
         if (!in->duplicate)
             for (const QString &account : in->receivers)
                 copies->append({account, in->message.id});
+    return true;
+}
+
+bool ChatStoreWriter::rememberInTable(QList<Incoming *> guided, qint64 now) {
+    if (guided.isEmpty())
+        return true;
+    // In one statement, in key order: each insert finds its place beside the last one's (a
+    // guid given twice keeps its first message: the sort is stable).
+    std::stable_sort(guided.begin(), guided.end(), [](const Incoming *a, const Incoming *b) {
+        const int sender = a->message.senderCode.compare(b->message.senderCode);
+        return sender != 0 ? sender < 0 : a->senderGuid < b->senderGuid;
+    });
+    ChatStoreStatement &sent = statement(Kind::Sent, int(guided.size()));
+    int at = 0;
+    for (const Incoming *in : std::as_const(guided)) {
+        sent.bind(at++, in->message.senderCode);
+        sent.bind(at++, in->senderGuid);
+        sent.bind(at++, in->message.id);
+        sent.bind(at++, now);
+    }
+    if (!sent.exec("remembering guids"))
+        return false;
+    if (sent.changes() == guided.size())
+        return true;
+    // Some were known (the sender's answer was lost, or the message came twice in this
+    // batch): those whose guid names another message are taken back.
+    for (Incoming *in : std::as_const(guided)) {
+        const qint64 own = in->message.id;
+        if (!lookUpStored(*in))
+            return false;
+        if (in->message.id == own) {
+            in->duplicate = false;
+            continue;
+        }
+        m_fixed->drop.bind(0, own);
+        if (!m_fixed->drop.exec("taking back a message stored before"))
+            return false;
+    }
     return true;
 }
 

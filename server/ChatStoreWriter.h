@@ -55,6 +55,8 @@ private:
     // duplicate and its id that of the copy stored before.
     bool remember(OfflineStore::Incoming &in, qint64 now);
     bool lookUpStored(OfflineStore::Incoming &in);
+    // The guids of stored messages into chat_sent, where its key finds those known.
+    bool rememberInTable(QList<OfflineStore::Incoming *> guided, qint64 now);
     // Marks the messages whose guid is remembered, or given earlier in the batch (repeats:
     // each with the first, whose id it takes once stored).
     void markKnown(const QList<OfflineStore::Incoming *> &messages,
