@@ -23,9 +23,12 @@ std::optional<qint64> ChatGuidIndex::find(const Key &key) const {
 void ChatGuidIndex::add(const QList<Entry> &entries) {
     QMutexLocker lock(&m_mutex);
     for (const Entry &e : entries) {
-        if (m_ids.contains(e.key))
+        // One look-up: a new key's slot is made, and it grows the table.
+        const qsizetype before = m_ids.size();
+        qint64 &id = m_ids[e.key];
+        if (m_ids.size() == before)
             continue;
-        m_ids.insert(e.key, e.msgId);
+        id = e.msgId;
         m_order.emplace_back(e.dateline, e.key);
     }
 }

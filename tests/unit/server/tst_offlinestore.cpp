@@ -1,3 +1,4 @@
+#include "server/ChatGuidIndex.h"
 #include "server/OfflineStore.h"
 
 #include <QSqlDatabase>
@@ -27,6 +28,7 @@ private slots:
     void largeBatchKeepsOrderAndDuplicates();
     void guidRememberedOrNot_data();
     void guidRememberedOrNot();
+    void guidIndexKeepsTheFirstAndForgetsTheOld();
 
 private:
     QSqlDatabase open();
@@ -369,6 +371,25 @@ void tst_OfflineStore::guidRememberedOrNot() {
     QCOMPARE(store.pending(kReceiver).size(), known || how == "failed" ? 1 : 2);
     // Known once more, by the same store.
     QCOMPARE(handOver(store, {}, {kReceiver}, guid), id);
+}
+
+void tst_OfflineStore::guidIndexKeepsTheFirstAndForgetsTheOld() {
+    ChatGuidIndex index;
+    const auto key = [&](const char *sender, const char *guid) {
+        return index.keyOf(QString::fromUtf8(sender), QString::fromUtf8(guid));
+    };
+    // The same text split otherwise between sender and guid is another key.
+    QVERIFY(!(key("ab", "c") == key("a", "bc")));
+    index.add({{key("a", "g1"), 11, 100}, {key("b", "g1"), 12, 200}, {key("a", "g1"), 13, 300}});
+    QCOMPARE(index.size(), 2);
+    QCOMPARE(index.find(key("a", "g1")), std::optional<qint64>(11));
+    QCOMPARE(index.find(key("b", "g1")), std::optional<qint64>(12));
+    QVERIFY(!index.find(key("a", "g2")));
+    index.forgetBefore(200);
+    QVERIFY(!index.find(key("a", "g1")));
+    QCOMPARE(index.find(key("b", "g1")), std::optional<qint64>(12));
+    index.forgetBefore(201);
+    QCOMPARE(index.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_OfflineStore)
