@@ -72,6 +72,25 @@ void Amf3Encoder::writeStringBody(const QString &text) {
     m_out.append(utf8);
 }
 
+void Amf3Encoder::writeText(const QString &text) {
+    m_out.append(char(amf3::String));
+    writeStringBody(text);
+}
+
+void Amf3Encoder::writeNumber(qint64 value) {
+    if (value >= amf3::kIntMin && value <= amf3::kIntMax) {
+        m_out.append(char(amf3::Integer));
+        writeU29(quint32(qint32(value)));
+    } else {
+        m_out.append(char(amf3::Double));
+        wire::appendDouble(m_out, double(value));
+    }
+}
+
+void Amf3Encoder::writeBool(bool value) {
+    m_out.append(char(value ? amf3::True : amf3::False));
+}
+
 void Amf3Encoder::writeObjectHeader() {
     noteObject();
     m_out.append(char(amf3::Object));

@@ -25,6 +25,15 @@ class Amf3Encoder {
 public:
     void write(const QVariant &value);
 
+    // The same without building variants, for frames written often: an object's members must
+    // come in key order, as a QVariantMap's do, for the bytes to be the same.
+    void beginObject() { writeObjectHeader(); }
+    void writeKey(const QString &key) { writeStringBody(key); }
+    void endObject() { m_out.append(char(0x01)); }
+    void writeText(const QString &text);
+    void writeNumber(qint64 value);
+    void writeBool(bool value);
+
     const QByteArray &bytes() const { return m_out; }
     // Hands out the bytes written so far and empties the buffer; tables are kept.
     QByteArray take();

@@ -1,5 +1,6 @@
 #include "ChatMessage.h"
 
+#include "protocol/Amf3Encoder.h"
 #include "protocol/ChatCodes.h"
 #include "protocol/FrameReader.h"
 
@@ -21,8 +22,36 @@ QVariantMap ChatMessage::toRecord() const {
 }
 
 QByteArray ChatMessage::frame() const {
-    return protocol::encodeFrame(QVariantMap{
-        {QStringLiteral("CommandName"), QString(protocol::chat::CommandNameMessage)},
-        {QStringLiteral("Body"), toRecord()},
-    });
+    // The map of toRecord() under CommandName, written straight: members in key order.
+    protocol::Amf3Encoder out;
+    out.beginObject();
+    out.writeKey(QStringLiteral("Body"));
+    out.beginObject();
+    out.writeKey(QStringLiteral("Content"));
+    out.writeText(content);
+    out.writeKey(QStringLiteral("Group"));
+    out.writeNumber(group);
+    out.writeKey(QStringLiteral("GroupName"));
+    out.writeText(groupName);
+    out.writeKey(QStringLiteral("GroupType"));
+    out.writeText(groupType);
+    out.writeKey(QStringLiteral("IsMy"));
+    out.writeBool(false);
+    if (id > 0) {
+        out.writeKey(QStringLiteral("MsgId"));
+        out.writeNumber(id);
+    }
+    out.writeKey(QStringLiteral("SendTime"));
+    out.writeNumber(sendTime);
+    out.writeKey(QStringLiteral("SenderCode"));
+    out.writeText(senderCode);
+    out.writeKey(QStringLiteral("SenderName"));
+    out.writeText(senderName);
+    out.writeKey(QStringLiteral("Type"));
+    out.writeNumber(type);
+    out.endObject();
+    out.writeKey(QStringLiteral("CommandName"));
+    out.writeText(QString(protocol::chat::CommandNameMessage));
+    out.endObject();
+    return protocol::encodeFrameBody(out.take());
 }

@@ -78,6 +78,9 @@ private slots:
     void init();
     void cleanup();
 
+    void messageFrameAsItsRecordEncodes_data();
+    void messageFrameAsItsRecordEncodes();
+
     void routesByAddressing_data();
     void routesByAddressing();
     void stampsTheSenderFromTheConnection();
@@ -724,6 +727,32 @@ void TestChatServer::keepsWhatWasQueuedForAReceiverThatWent() {
     for (int i = 0; i < count; ++i)
         QCOMPARE(kept[i].toMap().value("Content").toString(), QString::number(i));
     flush({sender});
+}
+
+void TestChatServer::messageFrameAsItsRecordEncodes_data() {
+    // The frame is written without the map; it must be the map's bytes, string references and
+    // number forms included.
+    QTest::addColumn<ChatMessage>("m");
+    ChatMessage m;
+    m.content = QStringLiteral("明天九点集合");
+    m.senderCode = QStringLiteral("t_wang");
+    m.senderName = QStringLiteral("王老师");
+    m.sendTime = 1'798'000'000;
+    QTest::newRow("not stored yet") << m;
+    m.id = 1'000'000'000'123;
+    QTest::newRow("one-to-one") << m;
+    m.group = 7, m.groupName = QStringLiteral("大一班"), m.groupType = QStringLiteral("free");
+    m.type = 3;
+    QTest::newRow("group") << m;
+    m.content = QStringLiteral("Content"), m.groupName = m.senderName, m.groupType = QString();
+    m.id = 5, m.sendTime = -1, m.group = (1 << 28);
+    QTest::newRow("texts that repeat, small and large numbers") << m;
+}
+
+void TestChatServer::messageFrameAsItsRecordEncodes() {
+    QFETCH(ChatMessage, m);
+    QCOMPARE(m.frame(), protocol::encodeFrame(QVariantMap{{"CommandName", "COMMAND_MESSAGE"},
+                                                          {"Body", m.toRecord()}}));
 }
 
 QTEST_GUILESS_MAIN(TestChatServer)
