@@ -24,34 +24,31 @@ QVariantMap ChatMessage::toRecord() const {
 QByteArray ChatMessage::frame() const {
     // The map of toRecord() under CommandName, written straight: members in key order.
     protocol::Amf3Encoder out;
+    const auto text = [&out](const QString &key, const QString &value) {
+        out.writeKey(key);
+        out.writeText(value);
+    };
+    const auto number = [&out](const QString &key, qint64 value) {
+        out.writeKey(key);
+        out.writeNumber(value);
+    };
     out.beginObject();
     out.writeKey(QStringLiteral("Body"));
     out.beginObject();
-    out.writeKey(QStringLiteral("Content"));
-    out.writeText(content);
-    out.writeKey(QStringLiteral("Group"));
-    out.writeNumber(group);
-    out.writeKey(QStringLiteral("GroupName"));
-    out.writeText(groupName);
-    out.writeKey(QStringLiteral("GroupType"));
-    out.writeText(groupType);
+    text(QStringLiteral("Content"), content);
+    number(QStringLiteral("Group"), group);
+    text(QStringLiteral("GroupName"), groupName);
+    text(QStringLiteral("GroupType"), groupType);
     out.writeKey(QStringLiteral("IsMy"));
     out.writeBool(false);
-    if (id > 0) {
-        out.writeKey(QStringLiteral("MsgId"));
-        out.writeNumber(id);
-    }
-    out.writeKey(QStringLiteral("SendTime"));
-    out.writeNumber(sendTime);
-    out.writeKey(QStringLiteral("SenderCode"));
-    out.writeText(senderCode);
-    out.writeKey(QStringLiteral("SenderName"));
-    out.writeText(senderName);
-    out.writeKey(QStringLiteral("Type"));
-    out.writeNumber(type);
+    if (id > 0)
+        number(QStringLiteral("MsgId"), id);
+    number(QStringLiteral("SendTime"), sendTime);
+    text(QStringLiteral("SenderCode"), senderCode);
+    text(QStringLiteral("SenderName"), senderName);
+    number(QStringLiteral("Type"), type);
     out.endObject();
-    out.writeKey(QStringLiteral("CommandName"));
-    out.writeText(QString(protocol::chat::CommandNameMessage));
+    text(QStringLiteral("CommandName"), QString(protocol::chat::CommandNameMessage));
     out.endObject();
     return protocol::encodeFrameBody(out.take());
 }
