@@ -14,8 +14,9 @@ ChatGuidIndex::Key ChatGuidIndex::keyOf(QStringView sender, QStringView guid) co
 
 std::optional<qint64> ChatGuidIndex::find(const Key &key) const {
     QMutexLocker lock(&m_mutex);
-    const auto it = m_ids.constFind(key);
-    if (it == m_ids.cend())
+    const QHash<Key, qint64> &part = partOf(key);
+    const auto it = part.constFind(key);
+    if (it == part.cend())
         return std::nullopt;
     return *it;
 }
@@ -24,11 +25,13 @@ void ChatGuidIndex::add(const QList<Entry> &entries) {
     QMutexLocker lock(&m_mutex);
     for (const Entry &e : entries) {
         // One look-up: a new key's slot is made, and it grows the table.
-        const qsizetype before = m_ids.size();
-        qint64 &id = m_ids[e.key];
-        if (m_ids.size() == before)
+        QHash<Key, qint64> &part = partOf(e.key);
+        const qsizetype before = part.size();
+        qint64 &id = part[e.key];
+        if (part.size() == before)
             continue;
         id = e.msgId;
+        ++m_size;
         m_order.emplace_back(e.dateline, e.key);
     }
 }
@@ -36,12 +39,12 @@ void ChatGuidIndex::add(const QList<Entry> &entries) {
 void ChatGuidIndex::forgetBefore(qint64 dateline) {
     QMutexLocker lock(&m_mutex);
     while (!m_order.empty() && m_order.front().first < dateline) {
-        m_ids.remove(m_order.front().second);
+        m_size -= partOf(m_order.front().second).remove(m_order.front().second) ? 1 : 0;
         m_order.pop_front();
     }
 }
 
 qsizetype ChatGuidIndex::size() const {
     QMutexLocker lock(&m_mutex);
-    return m_ids.size();
+    return m_size;
 }

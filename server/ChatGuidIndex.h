@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QStringView>
 
+#include <array>
 #include <deque>
 #include <optional>
 
@@ -39,8 +40,15 @@ public:
     qsizetype size() const;
 
 private:
+    // Growing a hash moves all it holds at once: in parts, a growth stalls the store for a
+    // part only, also with the millions of guids of 30 days.
+    static constexpr int kParts = 64;
+    QHash<Key, qint64> &partOf(const Key &key) { return m_ids[key.a % kParts]; }
+    const QHash<Key, qint64> &partOf(const Key &key) const { return m_ids[key.a % kParts]; }
+
     size_t m_seedA, m_seedB;
     mutable QMutex m_mutex;
-    QHash<Key, qint64> m_ids;
+    std::array<QHash<Key, qint64>, kParts> m_ids;
+    qsizetype m_size = 0;
     std::deque<std::pair<qint64, Key>> m_order; // by dateline, for forgetting
 };
