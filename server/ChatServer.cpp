@@ -241,7 +241,7 @@ void ChatServer::handleCommand(ChatSession *session, const QVariantList &params)
     if (!request) {
         ignore(session, request.error());
         if (const QString guid = guidOf(params); !guid.isEmpty() && session->isLoggedIn())
-            session->write(actionFrame(chat::ActionRefused, QVariantList{guid}));
+            session->write(protocol::encodeActionFrame(chat::ActionRefused, {guid}));
         return;
     }
     switch (request->command) {
@@ -589,5 +589,5 @@ void ChatServer::ignore(ChatSession *session, const QString &reason) {
 void ChatServer::refuse(ChatSession *session, const ChatRequest &request, const QString &reason) {
     ignore(session, reason);
     if (!request.guid.isEmpty())
-        session->write(actionFrame(chat::ActionRefused, QVariantList{request.guid}));
+        session->write(protocol::encodeActionFrame(chat::ActionRefused, {request.guid}));
 }
