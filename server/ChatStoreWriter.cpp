@@ -79,8 +79,7 @@ ChatStoreWriter::ChatStoreWriter(QSqlDatabase db, std::shared_ptr<ChatGuidIndex>
     }
     if (!m_fixed)
         m_fixed = std::make_unique<Fixed>(m_db, nullptr);
-    if (m_handle)
-        m_guids = std::move(guids);
+    m_guids = std::move(guids);
 }
 
 ChatStoreWriter::~ChatStoreWriter() = default;
@@ -280,6 +279,7 @@ bool ChatStoreWriter::remember(Incoming &in, qint64 now) {
 
 void ChatStoreWriter::markKnown(const QList<Incoming *> &messages,
                                 QList<QPair<Incoming *, Incoming *>> *repeats) {
+    m_logged.clear();
     QHash<ChatGuidIndex::Key, Incoming *> firsts;
     for (Incoming *in : messages) {
         if (in->senderGuid.isEmpty())
@@ -292,7 +292,9 @@ void ChatStoreWriter::markKnown(const QList<Incoming *> &messages,
             in->duplicate = true;
             repeats->append(qMakePair(in, first));
         } else {
+            // Logged with the message, by logGuids(); its id is read once committed.
             firsts.insert(key, in);
+            m_logged.append({in, key});
         }
     }
 }
@@ -306,8 +308,6 @@ bool ChatStoreWriter::logGuids(const QList<Incoming *> &messages, qint64 now) {
             q.bind(at++, in->senderGuid);
             q.bind(at++, in->message.id);
             q.bind(at++, now);
-            m_logged.append(ChatGuidIndex::Entry{
-                m_guids->keyOf(in->message.senderCode, in->senderGuid), in->message.id, now});
         }
         return q.exec("remembering guids");
     });
@@ -414,7 +414,6 @@ void ChatStoreWriter::rollback() {
 
 bool ChatStoreWriter::write(OfflineStore::Batch &batch, const std::function<void()> &stored) {
     batch.ok = false;
-    m_logged.clear();
     if (!begin())
         return false;
     QList<Copy> announce;
@@ -439,10 +438,14 @@ bool ChatStoreWriter::write(OfflineStore::Batch &batch, const std::function<void
         return false;
     }
     if (m_guids) {
-        m_guids->add(m_logged);
-        m_guids->forgetBefore(QDateTime::currentSecsSinceEpoch() -
-                              OfflineStore::kSenderGuidDays * 24 * 3600);
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        QList<ChatGuidIndex::Entry> entries;
+        entries.reserve(m_logged.size());
+        for (const auto &[in, key] : std::as_const(m_logged))
+            entries.append({key, in->message.id, now});
         m_logged.clear();
+        m_guids->add(entries);
+        m_guids->forgetBefore(now - OfflineStore::kSenderGuidDays * 24 * 3600);
     }
     batch.ok = true;
     return true;

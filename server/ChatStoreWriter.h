@@ -21,8 +21,8 @@ class ChatStoreWriter {
 public:
     static constexpr int kRowsAtOnce = 64;
 
-    // With guids (on SQLite only, the server its only writer), duplicates are found in memory
-    // and the guids appended to chat_sent_log; else chat_sent's key finds them.
+    // With guids (given when the server is the database's only writer), duplicates are found
+    // in memory and the guids appended to chat_sent_log; else chat_sent's key finds them.
     explicit ChatStoreWriter(QSqlDatabase db, std::shared_ptr<ChatGuidIndex> guids = {});
     ~ChatStoreWriter();
     ChatStoreWriter(const ChatStoreWriter &) = delete;
@@ -58,10 +58,11 @@ private:
     // The guids of stored messages into chat_sent, where its key finds those known.
     bool rememberInTable(QList<OfflineStore::Incoming *> guided, qint64 now);
     // Marks the messages whose guid is remembered, or given earlier in the batch (repeats:
-    // each with the first, whose id it takes once stored).
+    // each with the first, whose id it takes once stored); the others' guids are new.
     void markKnown(const QList<OfflineStore::Incoming *> &messages,
                    QList<QPair<OfflineStore::Incoming *, OfflineStore::Incoming *>> *repeats);
-    // Appends the messages' guids to the log; remembered once committed.
+    // Appends the messages' guids to the log; markKnown() took them to remember once
+    // committed.
     bool logGuids(const QList<OfflineStore::Incoming *> &messages, qint64 now);
     // Deletes the messages whose held copies were all acknowledged and which never had rows
     // (gone), and clears the lists of copies in flight of the others (cleared).
@@ -81,5 +82,6 @@ private:
     std::unique_ptr<Fixed> m_fixed;
     QHash<int, std::shared_ptr<ChatStoreStatement>> m_statements; // by kind and count
     std::shared_ptr<ChatGuidIndex> m_guids;
-    QList<ChatGuidIndex::Entry> m_logged; // by the transaction under way
+    // The new guids of the transaction under way, with their messages.
+    QList<QPair<OfflineStore::Incoming *, ChatGuidIndex::Key>> m_logged;
 };
