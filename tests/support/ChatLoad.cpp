@@ -4,8 +4,8 @@
 #include "protocol/Amf3.h"
 #include "protocol/ChatCodes.h"
 #include "protocol/CommandLine.h"
+#include "shell/GUID.h"
 
-#include <QCryptographicHash>
 #include <QVariantList>
 
 #include <algorithm>
@@ -30,17 +30,6 @@ namespace {
 
 using LoadClock::cpuSeconds;
 using LoadClock::nowNs;
-
-// A guid as the application makes one: the hex of a SHA-1, in random order for the store.
-QString appGuid(qint64 serial, qint64 n) {
-    const QString hex = QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray::number(serial) + '-' + QByteArray::number(n),
-                                 QCryptographicHash::Sha1)
-            .toHex()
-            .toUpper());
-    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) +
-           QLatin1Char('-') + hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
-}
 
 const QString kText = QStringLiteral(" 明天上午九点在操场集合，请带水壶");
 
@@ -232,7 +221,9 @@ ChatLoad::Result ChatLoad::run(const Workload &workload, int timeoutMs) {
                     c->next = 0;
                     c->inFlight = 0;
                     for (qint64 n = first; n < first + perSender; ++n) {
-                        const QString guid = appGuid(serial, n);
+                        // As the application makes them: random order for the store.
+                        const QString guid =
+                            GUID::fromSource(QStringLiteral("load-%1-%2").arg(serial).arg(n));
                         c->lines.push_back(protocol::encodeCommandLine(
                             {}, {2, 1, QString::number(n) + kText, route.receivers, route.group,
                                  route.group ? QStringLiteral("群") : QString(),
