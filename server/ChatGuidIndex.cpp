@@ -31,7 +31,6 @@ void ChatGuidIndex::add(const QList<Entry> &entries) {
         if (part.size() == before)
             continue;
         id = e.msgId;
-        ++m_size;
         m_order.emplace_back(e.dateline, e.key);
     }
 }
@@ -39,12 +38,15 @@ void ChatGuidIndex::add(const QList<Entry> &entries) {
 void ChatGuidIndex::forgetBefore(qint64 dateline) {
     QMutexLocker lock(&m_mutex);
     while (!m_order.empty() && m_order.front().first < dateline) {
-        m_size -= partOf(m_order.front().second).remove(m_order.front().second) ? 1 : 0;
+        partOf(m_order.front().second).remove(m_order.front().second);
         m_order.pop_front();
     }
 }
 
 qsizetype ChatGuidIndex::size() const {
     QMutexLocker lock(&m_mutex);
-    return m_size;
+    qsizetype n = 0;
+    for (const QHash<Key, qint64> &part : m_ids)
+        n += part.size();
+    return n;
 }

@@ -49,6 +49,5 @@ private:
     size_t m_seedA, m_seedB;
     mutable QMutex m_mutex;
     std::array<QHash<Key, qint64>, kParts> m_ids;
-    qsizetype m_size = 0;
     std::deque<std::pair<qint64, Key>> m_order; // by dateline, for forgetting
 };
