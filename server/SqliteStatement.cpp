@@ -27,19 +27,17 @@ SqliteStatement::~SqliteStatement() {
 }
 
 void SqliteStatement::bind(int position, const QString &text) {
-    // Converted here, where it is several times faster than SQLite's own conversion, and kept
-    // until the statement ran rather than copied once more.
-    m_texts.append(text.toUtf8());
-    const QByteArray &utf8 = m_texts.constLast();
-    // Never a null pointer, so that a null QString is kept as "", not NULL.
-    sqlite3_bind_text(m_statement, position + 1, utf8.isNull() ? "" : utf8.constData(),
-                      int(utf8.size()), SQLITE_STATIC);
+    // Converted here, where it is several times faster than SQLite's own conversion.
+    bindUtf8(position, text.toUtf8());
 }
 
-void SqliteStatement::bindUtf8(int position, QByteArrayView text) {
-    // Never a null pointer, as above.
-    sqlite3_bind_text(m_statement, position + 1, text.isNull() ? "" : text.data(), int(text.size()),
-                      SQLITE_TRANSIENT);
+void SqliteStatement::bindUtf8(int position, const QByteArray &text) {
+    // Kept until the statement ran (a shared copy) rather than copied by SQLite.
+    m_texts.append(text);
+    const QByteArray &utf8 = m_texts.constLast();
+    // Never a null pointer, so that a null text is kept as "", not NULL.
+    sqlite3_bind_text(m_statement, position + 1, utf8.isNull() ? "" : utf8.constData(),
+                      int(utf8.size()), SQLITE_STATIC);
 }
 
 void SqliteStatement::bind(int position, qint64 value) {

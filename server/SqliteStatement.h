@@ -26,7 +26,7 @@ public:
     void bind(int position, const QString &text);
     void bind(int position, qint64 value);
     // A text already in UTF-8.
-    void bindUtf8(int position, QByteArrayView text);
+    void bindUtf8(int position, const QByteArray &text);
     // Runs it to its end, and then it takes new values; false on an error, logged with what
     // it was for. value, when given, is the first column of its first row (0 without rows).
     bool exec(const char *what, qint64 *value = nullptr);
